@@ -1,0 +1,42 @@
+# The two commands: `make run` and `make test`. Both install what is missing, configure and build.
+JOBS ?= $(shell nproc)
+DEMO_SECONDS ?= 30
+ARGS ?=
+
+.PHONY: all deps build build-asan run test test-fast test-asan bench clean
+
+all: build
+
+deps:
+	@tools/install-deps deps.txt
+
+build: deps
+	cmake --preset default >/dev/null
+	cmake --build --preset default -j $(JOBS)
+
+build-asan: deps
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+
+# A window where a display exists, else the headless demo.
+run: build
+	@if [ -n "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ] && ./build/apps/counterpose/counterpose --has-window; then \
+		./build/apps/counterpose/counterpose $(ARGS); \
+	else \
+		echo "no display: running the headless demo (for the window: run 'make run' where DISPLAY is set, e.g. under xvfb-run)"; \
+		./build/apps/counterpose/counterpose --headless --seconds $(DEMO_SECONDS) --data-dir build/demo-data --events - $(ARGS); \
+	fi
+
+test-fast: build
+	ctest --preset default -j $(JOBS)
+
+test-asan: build-asan
+	ctest --preset asan -j $(JOBS)
+
+test: test-fast test-asan
+
+bench: build
+	@for b in build/bench/*/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true; done
+
+clean:
+	rm -rf build build-asan

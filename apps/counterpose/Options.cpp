@@ -1,0 +1,75 @@
+#include "apps/counterpose/Options.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace app {
+
+const char* Usage() {
+    return "usage: counterpose [--headless] [--data-dir DIR] [--seconds S] [--seed N] [--lang TAG]\n"
+           "                   [--events FILE|-] [--has-window] [--help]\n"
+           "  --headless        no window: a fixed frame step of 1/60 s\n"
+           "  --data-dir DIR    where the save data lives (default $XDG_DATA_HOME/counterpose)\n"
+           "  --seconds S       run S seconds of game time, then exit 0\n"
+           "  --seed N          seed every random draw (reproducible runs)\n"
+           "  --lang TAG        device language override, e.g. zh-Hant, ru, th\n"
+           "  --events FILE|-   write what happens as JSON Lines (\"-\": standard output)\n";
+}
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+    Options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string* {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--has-window") {
+            o.hasWindowQuery = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--data-dir") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            o.dataDir = *v;
+        } else if (a == "--seconds") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            char* end = nullptr;
+            o.seconds = std::strtod(v->c_str(), &end);
+            if (end == v->c_str() || *end || o.seconds < 0) {
+                error = "--seconds needs a number of seconds, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+        } else if (a == "--seed") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            unsigned long long seed = 0;
+            auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), seed);
+            if (ec != std::errc() || p != v->data() + v->size()) {
+                error = "--seed needs a whole number, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            o.seed = seed;
+        } else if (a == "--lang") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            o.lang = *v;
+        } else if (a == "--events") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            o.events = *v;
+        } else {
+            error = "unknown option \"" + a + "\"";
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+}  // namespace app

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+/// The command line of `counterpose`.
+struct Options {
+    bool headless = false;
+    bool hasWindowQuery = false;  ///< --has-window: exit 0 when this build can open a window
+    std::string dataDir;          ///< empty: $XDG_DATA_HOME/counterpose
+    double seconds = -1;          ///< game seconds to run; < 0: until closed (window) or 30 (headless)
+    std::optional<unsigned long long> seed;
+    std::string lang;
+    std::string events;  ///< JSON Lines file, "-" for stdout
+    bool help = false;
+};
+
+/// Parses argv; on a bad command line returns nothing and fills `error`.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+const char* Usage();
+
+}  // namespace app

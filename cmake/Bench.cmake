@@ -1,0 +1,7 @@
+find_package(benchmark REQUIRED)
+# cp_add_bench(name SOURCES a.cpp LIBS lib1)
+function(cp_add_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main cp_warnings)
+endfunction()

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "engine/core/Scene.h"
+
+namespace content {
+
+/// The service hub: a top-level object tagged "GlobalSingle" with the hub component and one named
+/// child per service, created in the order the hub needs (database first, then the level sequence).
+engine::Template HubTemplate();
+
+}  // namespace content

@@ -1,0 +1,23 @@
+#include "engine/core/Component.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+
+namespace engine {
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return gameObject_->transform(); }
+
+bool Component::IsActiveAndEnabled() const {
+    return enabled && !IsDestroyPending() && gameObject_->activeInHierarchy();
+}
+
+void Component::StartRoutine(Routine routine) {
+    if (IsDestroyPending()) return;  // a dying owner would drop it anyway
+    Engine::Get().Routines().Start(this, std::move(routine));
+}
+
+void Component::StopAllRoutines() { Engine::Get().Routines().KillOwnedBy(this); }
+
+}  // namespace engine

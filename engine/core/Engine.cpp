@@ -1,0 +1,123 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace engine {
+namespace {
+Engine* g_engine = nullptr;
+}
+
+Engine::Engine() {
+    assert(!g_engine && "one Engine at a time");
+    g_engine = this;
+    Time::time_ = 0;
+    Time::deltaTime_ = 0;
+    Time::frameCount_ = 0;
+    scene_ = std::make_unique<Scene>();
+}
+
+Engine::~Engine() {
+    scene_.reset();
+    routines_.KillAll();
+    g_engine = nullptr;
+}
+
+Engine& Engine::Get() {
+    assert(g_engine && "no Engine");
+    return *g_engine;
+}
+
+bool Engine::Exists() { return g_engine != nullptr; }
+
+int Engine::AddHook(Phase phase, std::function<void()> fn) {
+    int id = nextHookId_++;
+    hooks_[static_cast<int>(phase)].push_back({id, std::move(fn)});
+    return id;
+}
+
+void Engine::RemoveHook(int id) {
+    for (auto& list : hooks_) {
+        list.erase(std::remove_if(list.begin(), list.end(), [id](const Hook& h) { return h.id == id; }), list.end());
+    }
+}
+
+void Engine::RunHooks(Phase phase) {
+    auto list = hooks_[static_cast<int>(phase)];  // a hook may add or remove hooks
+    for (auto& hook : list) hook.fn();
+}
+
+template <class Fn>
+void Engine::ForEachComponent(Fn&& fn) {
+    // Snapshot sorted by execution order; components added meanwhile wait for the next frame.
+    std::vector<Component*> list = scene_->LiveComponents();
+    std::stable_sort(list.begin(), list.end(),
+                     [](Component* a, Component* b) { return a->ExecutionOrder() < b->ExecutionOrder(); });
+    std::vector<Ref<Component>> refs(list.begin(), list.end());
+    for (auto& ref : refs) {
+        Component* c = ref.Get();
+        if (c && c->started_ && c->IsActiveAndEnabled()) fn(*c);
+    }
+}
+
+void Engine::Frame(float dt) {
+    if (paused_) return;
+    Time::frameCount_ += 1;
+    Time::deltaTime_ = dt;
+    Time::time_ += dt;
+
+    scene_->RunStarts();
+    if (!started_) {
+        started_ = true;
+        // The start counts as the first resume.
+        auto list = scene_->LiveComponents();
+        std::vector<Ref<Component>> refs(list.begin(), list.end());
+        for (auto& ref : refs) {
+            if (Component* c = ref.Get()) c->OnApplicationPause(false);
+        }
+    }
+
+    // 1. input
+    RunHooks(Phase::Input);
+
+    // 2. fixed steps due
+    fixedAccumulator_ += dt;
+    while (fixedAccumulator_ + 1e-7 >= Time::kFixedDeltaTime) {
+        fixedAccumulator_ -= Time::kFixedDeltaTime;
+        ForEachComponent([](Component& c) { c.FixedUpdate(); });
+        RunHooks(Phase::PhysicsStep);
+    }
+
+    // 3. updates
+    scene_->RunStarts();
+    ForEachComponent([](Component& c) { c.Update(); });
+
+    // 4. routines that are due
+    routines_.Tick(Time::time_, Time::frameCount_, false);
+
+    // 5. tweens, 6. animators
+    RunHooks(Phase::Tweens);
+    RunHooks(Phase::Animate);
+
+    // 7. late updates, then IK solve and ragdoll targets
+    ForEachComponent([](Component& c) { c.LateUpdate(); });
+    RunHooks(Phase::PostLate);
+
+    // 8. render, end-of-frame routines, destroys, a requested load
+    RunHooks(Phase::Render);
+    routines_.Tick(Time::time_, Time::frameCount_, true);
+    scene_->FlushDestroyed();
+    if (scene_->LoadRequested()) scene_->Load();
+}
+
+void Engine::SetPaused(bool paused) {
+    if (paused_ == paused) return;
+    paused_ = paused;
+    auto list = scene_->LiveComponents();
+    std::vector<Ref<Component>> refs(list.begin(), list.end());
+    for (auto& ref : refs) {
+        if (Component* c = ref.Get()) c->OnApplicationPause(paused);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/core/Result.h"
+
+namespace engine {
+
+/// Replaces `path` with `contents` atomically: a temporary file beside it is written, flushed to disk
+/// and renamed over the old one, so readers see the old or the new file, never a mix.
+Status WriteFileAtomic(const std::string& path, std::string_view contents);
+/// The whole file, or an error when it cannot be opened.
+Result<std::string> ReadWholeFile(const std::string& path);
+bool FileExists(const std::string& path);
+/// Moves a file aside as "<path>.broken-<unix seconds>" and returns the new name ("" on failure).
+std::string MoveAside(const std::string& path);
+
+}  // namespace engine

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+/// Facts about the device and install. All of them are cheap and never fail.
+namespace Device {
+
+/// The app's persistent data folder, created on first use ($XDG_DATA_HOME/counterpose or --data-dir).
+const std::string& DataFolder();
+/// Points the data folder elsewhere (the --data-dir option, tests). Creates it.
+void SetDataFolder(const std::string& path);
+
+/// The system language as a BCP 47 tag ("en-US", "zh-Hans", "zh-TW", "pt-BR"...); "--lang" overrides it.
+std::string SystemLanguage();
+/// Overrides the system language (empty text: back to the system's own).
+void SetLanguageOverride(const std::string& tag);
+
+/// A stable identifier for this install (kept in the data folder).
+const std::string& UniqueIdentifier();
+/// The device's name (the host name on desktop).
+std::string Name();
+
+/// Screen sleep: the game turns it off for the whole run.
+void SetScreenSleepAllowed(bool allowed);
+bool ScreenSleepAllowed();
+
+}  // namespace Device
+}  // namespace engine

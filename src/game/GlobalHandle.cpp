@@ -1,0 +1,81 @@
+#include "game/GlobalHandle.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Routine.h"
+#include "engine/platform/BuildSettings.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/Prefs.h"
+#include "game/GameDefine.h"
+#include "online/PlatformMessage.h"
+#include "platform/android/NativeCall.h"
+#include "storage/SQL.h"
+#include "text/LanguageManage.h"
+
+GlobalHandle* GlobalHandle::Instance() { return g_SingleInstance.Get(); }
+
+template <class T>
+T* GlobalHandle::Lookup(engine::Ref<T>& cache, const char* childName) {
+    GlobalHandle* hub = Instance();
+    if (!hub) return nullptr;
+    if (!cache) {
+        engine::Transform* child = hub->transform().Find(childName);
+        if (!child) {
+            // A set-up fault of the hub template: say so and hand back nothing.
+            engine::Log(std::string("hub has no child \"") + childName + "\"");
+            return nullptr;
+        }
+        cache.Reset(child->gameObject().GetComponent<T>());
+    }
+    return cache.Get();
+}
+
+::GameDefine* GlobalHandle::GameDefine() {
+    GlobalHandle* hub = Instance();
+    return hub ? Lookup(hub->gameDefine, "GameDefine") : nullptr;
+}
+
+::SQL* GlobalHandle::SQL() {
+    GlobalHandle* hub = Instance();
+    return hub ? Lookup(hub->gameSQL, "SQL") : nullptr;
+}
+
+::PlatformMessage* GlobalHandle::PlatformMessage() {
+    GlobalHandle* hub = Instance();
+    return hub ? Lookup(hub->platformMessage, "PlatformMessage") : nullptr;
+}
+
+std::string GlobalHandle::GetLocalLanguage(const std::string& Key) { return LanguageManage::GetLanguageByKey(Key); }
+
+void GlobalHandle::Awake() { g_SingleInstance.Reset(this); }
+
+void GlobalHandle::Start() {
+    gameObject().scene().DontDestroyOnLoad(&gameObject());
+    engine::Device::SetScreenSleepAllowed(false);
+    needShowAD = CP_SHOW_AD == 1 ? 1 : -1;
+    NativeCall::Instance().RegPlayOpenADinfo(needShowAD == 1 ? "YES" : "NO");
+}
+
+namespace {
+
+engine::Routine DelayRoutine(float time, std::function<void()> call) {
+    co_await engine::WaitSeconds{time};
+    call();
+}
+
+}  // namespace
+
+void GlobalHandle::DelayCall(float time, std::function<void()> Call, engine::Ref<engine::Component> behaviourCall) {
+    if (!Call) return;
+    engine::Component* owner = behaviourCall && !behaviourCall->IsDestroyPending() ? behaviourCall.Get() : this;
+    owner->StartRoutine(DelayRoutine(time, std::move(Call)));
+}
+
+bool GlobalHandle::GettVibrationState() const { return engine::Prefs::GetString(kVibrationKey) != "OFF"; }
+
+void GlobalHandle::SetVibrationState(bool state) { engine::Prefs::SetString(kVibrationKey, state ? "ON" : "OFF"); }
+
+void GlobalHandle::PhoneVibration(const std::string& level) {
+    std::string stored = engine::Prefs::GetString(kVibrationKey);
+    if (stored.empty() || stored == "ON") NativeCall::Instance().PhoneVibration(level);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/core/Ref.h"
+#include "engine/core/Scene.h"
+
+class GameDefine;
+class SQL;
+class PlatformMessage;
+
+/// The one persistent service hub. Lives on a top-level object tagged "GlobalSingle" that survives
+/// every reload of the play scene; finds its services on its named child objects.
+class GlobalHandle : public engine::Component {
+public:
+    static constexpr const char* kTag = "GlobalSingle";
+    static constexpr const char* kVibrationKey = "PhoneVibration";
+
+    /// The hub, or nullptr before it exists (or after it was destroyed).
+    static GlobalHandle* Instance();
+    static ::GameDefine* GameDefine();
+    static ::SQL* SQL();
+    static ::PlatformMessage* PlatformMessage();
+    /// The text for `Key` in the device language.
+    static std::string GetLocalLanguage(const std::string& Key);
+
+    engine::Template gameTipShow;
+    engine::Template gameWaitShow;
+    engine::Template gameAlertShow;
+    engine::Ref<::GameDefine> gameDefine;
+    engine::Ref<::SQL> gameSQL;
+    engine::Ref<::PlatformMessage> platformMessage;
+    /// Ads setting: 0 not yet known, 1 full-screen ads are shown, -1 never.
+    int needShowAD = 0;
+
+    void Awake() override;
+    void Start() override;
+
+    /// Runs `Call` once after `time` seconds of game time, on a routine of `behaviourCall` when it is
+    /// alive (dies with it), else of the hub (survives reloads). Never calls back within the call.
+    void DelayCall(float time, std::function<void()> Call, engine::Ref<engine::Component> behaviourCall = {});
+
+    void PhoneVibration(const std::string& level);
+    bool GettVibrationState() const;
+    void SetVibrationState(bool state);
+
+private:
+    template <class T>
+    static T* Lookup(engine::Ref<T>& cache, const char* childName);
+    static inline engine::Ref<GlobalHandle> g_SingleInstance;
+};

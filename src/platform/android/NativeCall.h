@@ -1,0 +1,59 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+/// How NativeCall reaches the app's plug-in: the JNI bridge on Android, a recording no-op elsewhere.
+class NativeBridge {
+public:
+    virtual ~NativeBridge() = default;
+    /// Calls the plug-in's static `method` with the activity first, then `args`; returns its text
+    /// result ("" for void methods or where there is no plug-in).
+    virtual std::string CallStatic(const std::string& method, const std::vector<std::string>& args,
+                                   bool returnsText) = 0;
+};
+
+/// The desktop bridge: no plug-in exists, so every call does nothing; calls are kept for inspection.
+class DesktopBridge final : public NativeBridge {
+public:
+    struct Call {
+        std::string method;
+        std::vector<std::string> args;
+    };
+    std::string CallStatic(const std::string& method, const std::vector<std::string>& args, bool) override {
+        calls.push_back({method, args});
+        return "";
+    }
+    std::vector<Call> calls;
+};
+
+/// The game's one door to the app's Android plug-in, class "io.ketu.Native.NativeCall".
+class NativeCall {
+public:
+    static NativeCall& Instance();
+
+    std::string RegPlayOpenADinfo(const std::string& info);
+    void CopyToClipboard(const std::string& info);
+    std::string NativeToRate();
+    std::string NativeGetCounrty();
+    std::string ReadTxtInSystem(const std::string& text);
+    std::string StopTxtRead();
+    std::string RegUMuserID(const std::string& info);
+    std::string PlayEventInfo(const std::string& key, const std::string& value);
+    std::string JumpGameCenter();
+    std::string GetDeviceType();
+    std::string PhoneVibration(const std::string& level);
+
+    /// Replaces the bridge (the platform layer or a test); NativeCall owns it.
+    void SetBridge(std::unique_ptr<NativeBridge> bridge) { bridge_ = std::move(bridge); }
+    NativeBridge& Bridge() { return *bridge_; }
+
+    static constexpr const char* kJavaClass = "io.ketu.Native.NativeCall";
+
+private:
+    NativeCall();
+    bool isChinese() const;
+    std::string Call(const char* method, std::vector<std::string> args, bool returnsText = true);
+    std::unique_ptr<NativeBridge> bridge_;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <random>
+
+/// A pseudo-random generator with uniform draws that give the same sequence on every platform for a
+/// given seed (std::uniform_int_distribution does not promise that).
+class RandomGenerator {
+ public:
+  /// A generator whose whole sequence follows from `seed`.
+  explicit RandomGenerator(std::uint64_t seed) : engine_(seed) {}
+
+  /// Uniform in [0, bound); bound 0 gives 0.
+  std::uint64_t Below(std::uint64_t bound);
+  /// Uniform integer in [minInclusive, maxExclusive); an empty range gives minInclusive.
+  int Range(int minInclusive, int maxExclusive);
+  /// Uniform in [0, 1).
+  double Unit();
+
+ private:
+  std::mt19937_64 engine_;
+};

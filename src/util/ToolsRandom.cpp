@@ -1,0 +1,42 @@
+#include <optional>
+#include <random>
+
+#include "util/Tools.h"
+
+namespace {
+
+struct SeedHook {
+  std::optional<std::uint64_t> seed;
+  std::uint64_t made = 0;  // generators derived from the seed so far
+};
+
+SeedHook& Hook() {
+  static SeedHook hook;
+  return hook;
+}
+
+// SplitMix64: spreads neighbouring counters into unrelated seeds.
+std::uint64_t Mix(std::uint64_t x) {
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+}  // namespace
+
+RandomGenerator Tools::NewRandom() {
+  SeedHook& hook = Hook();
+  if (hook.seed) return RandomGenerator(Mix(*hook.seed ^ Mix(hook.made++)));
+  std::random_device device;
+  const std::uint64_t high = device();
+  return RandomGenerator((high << 32) ^ device());
+}
+
+void Tools::SetRandomSeed(std::uint64_t seed) {
+  Hook() = SeedHook{.seed = seed, .made = 0};
+}
+
+void Tools::ClearRandomSeed() {
+  Hook() = SeedHook{};
+}

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/Prefs.h"
+#include "game/GameController.h"
+#include "game/GameDefine.h"
+#include "game/GlobalHandle.h"
+#include "online/PlatformMessage.h"
+#include "storage/SQL.h"
+#include "../support/GameFixture.h"
+
+namespace {
+
+struct Owner : engine::Component {};
+
+class GlobalHandleTest : public testsupport::GameFixture {};
+
+}  // namespace
+
+TEST_F(GlobalHandleTest, OneHubAcrossReloadsWithItsServicesInOrder) {
+    EXPECT_EQ(GlobalHandle::Instance(), nullptr) << "nothing before the hub exists";
+    EXPECT_EQ(GlobalHandle::SQL(), nullptr);
+    StartGame();
+    GlobalHandle* hub = GlobalHandle::Instance();
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(hub->gameObject().tag, "GlobalSingle");
+    EXPECT_EQ(hub->needShowAD, 0) << "known only before the first frame";
+    ASSERT_NE(GlobalHandle::SQL(), nullptr);
+    ASSERT_NE(GlobalHandle::GameDefine(), nullptr);
+    ASSERT_NE(GlobalHandle::PlatformMessage(), nullptr);
+    EXPECT_EQ(GlobalHandle::GameDefine()->GetCurrentLevel(), -1000) << "the database was ready for the sequence";
+
+    RunSeconds(0.1f);
+    EXPECT_EQ(hub->needShowAD, 1);
+    EXPECT_FALSE(engine::Device::ScreenSleepAllowed());
+    ASSERT_EQ(bridge->calls.size(), 1u);
+    EXPECT_EQ(bridge->calls[0].method, "RegPlayOpenADinfo");
+    EXPECT_EQ(bridge->calls[0].args, (std::vector<std::string>{"YES"}));
+
+    for (int i = 0; i < 5; ++i) Reload();
+    EXPECT_EQ(Scene().FindGameObjectsWithTag("GlobalSingle").size(), 1u);
+    EXPECT_EQ(GlobalHandle::Instance(), hub);
+    EXPECT_EQ(bridge->calls.size(), 1u) << "start-up steps run once";
+    EXPECT_EQ(Scene().RootObjects().size(), 2u) << "the hub and the new root controller";
+}
+
+TEST_F(GlobalHandleTest, LookupNoticesADestroyedService) {
+    StartGame();
+    ::PlatformMessage* first = GlobalHandle::PlatformMessage();
+    engine::GameObject& child = first->gameObject();
+    Scene().DestroyImmediate(first);
+    EXPECT_EQ(GlobalHandle::PlatformMessage(), nullptr);
+    auto* replacement = child.AddComponent<::PlatformMessage>();
+    EXPECT_EQ(GlobalHandle::PlatformMessage(), replacement);
+}
+
+TEST_F(GlobalHandleTest, DelayCallOwnerRules) {
+    StartGame();
+    GlobalHandle* hub = GlobalHandle::Instance();
+    int onScene = 0, onHub = 0, onDead = 0, zero = 0;
+    engine::Ref<engine::Component> owner(Scene().Find("GameController")->GetComponent<GameController>());
+    hub->DelayCall(0.2f, [&] { ++onScene; }, owner);
+    hub->DelayCall(0.2f, [&] { ++onHub; });
+    hub->DelayCall(0.0f, [&] { ++zero; });
+    EXPECT_EQ(zero, 0) << "never called within DelayCall";
+    hub->DelayCall(0.2f, {});  // empty: nothing
+
+    Reload();  // within 0.2 s: the scene's routine dies with its owner
+    RunSeconds(0.3f);
+    EXPECT_EQ(onScene, 0);
+    EXPECT_EQ(onHub, 1) << "runs on the hub, across the reload";
+    EXPECT_EQ(zero, 1);
+
+    // An owner already destroyed when the call is made: the hub runs it.
+    auto* gone = Scene().CreateGameObject("tmp")->AddComponent<Owner>();
+    engine::Ref<engine::Component> goneRef(gone);
+    Scene().DestroyImmediate(&gone->gameObject());
+    hub->DelayCall(0.1f, [&] { ++onDead; }, goneRef);
+    RunSeconds(0.2f);
+    EXPECT_EQ(onDead, 1);
+
+    // A live owner that stays: runs once, after the time.
+    int once = 0;
+    auto* keep = Scene().CreateGameObject("keep")->AddComponent<Owner>();
+    hub->DelayCall(0.5f, [&] { ++once; }, keep);
+    RunSeconds(0.4f);
+    EXPECT_EQ(once, 0);
+    RunSeconds(0.2f);
+    EXPECT_EQ(once, 1);
+    RunSeconds(1.0f);
+    EXPECT_EQ(once, 1);
+}
+
+TEST_F(GlobalHandleTest, VibrationSwitchIsPersistent) {
+    StartGame();
+    RunSeconds(0.05f);
+    GlobalHandle* hub = GlobalHandle::Instance();
+    bridge->calls.clear();
+    EXPECT_TRUE(hub->GettVibrationState()) << "a fresh install vibrates";
+    hub->PhoneVibration("1");
+    ASSERT_EQ(bridge->calls.size(), 1u);
+    EXPECT_EQ(bridge->calls[0].method, "PhoneVibration");
+    EXPECT_EQ(bridge->calls[0].args, (std::vector<std::string>{"1"}));
+
+    hub->SetVibrationState(false);
+    EXPECT_EQ(engine::Prefs::GetString("PhoneVibration"), "OFF");
+    hub->PhoneVibration("1");
+    EXPECT_EQ(bridge->calls.size(), 1u) << "switched off: no native call";
+    StartGame();  // a new run reads the stored switch
+    EXPECT_FALSE(GlobalHandle::Instance()->GettVibrationState());
+    GlobalHandle::Instance()->SetVibrationState(true);
+    EXPECT_EQ(engine::Prefs::GetString("PhoneVibration"), "ON");
+    engine::Prefs::SetString("PhoneVibration", "garbage");
+    EXPECT_TRUE(GlobalHandle::Instance()->GettVibrationState()) << "only exactly OFF is off";
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "content/PlayScene.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Device.h"
+#include "platform/android/NativeCall.h"
+#include "TempDir.h"
+
+namespace testsupport {
+
+/// The real play scene on a fresh data folder, with log lines and plug-in calls recorded.
+class GameFixture : public ::testing::Test {
+protected:
+    static constexpr float kFrame = 1.0f / 60.0f;
+
+    GameFixture() {
+        engine::Device::SetDataFolder(dir.Path());
+        engine::SetLogToStderr(false);
+        sink = engine::AddLogSink([this](std::string_view t) { logs.emplace_back(t); });
+        auto b = std::make_unique<DesktopBridge>();
+        bridge = b.get();
+        NativeCall::Instance().SetBridge(std::move(b));
+    }
+    ~GameFixture() override {
+        engine.reset();
+        engine::RemoveLogSink(sink);
+        engine::SetLogToStderr(true);
+    }
+
+    /// Starts the game (a fresh engine over the same data folder: a new run of the app).
+    void StartGame() {
+        engine.reset();
+        engine = std::make_unique<engine::Engine>();
+        engine->GetScene().SetBuilder(content::BuildPlayScene);
+        engine->GetScene().Load();
+    }
+    void RunSeconds(float seconds) {
+        int frames = static_cast<int>(seconds * 60.0f + 0.5f);
+        for (int i = 0; i < frames; ++i) engine->Frame(kFrame);
+    }
+    /// Reloads the play scene at the end of the next frame.
+    void Reload() {
+        engine->GetScene().RequestLoad();
+        engine->Frame(kFrame);
+    }
+    engine::Scene& Scene() { return engine->GetScene(); }
+    bool Logged(const std::string& part) const {
+        for (auto& l : logs) {
+            if (l.find(part) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+    TempDir dir;
+    std::unique_ptr<engine::Engine> engine;
+    std::vector<std::string> logs;
+    DesktopBridge* bridge = nullptr;
+    int sink = 0;
+};
+
+}  // namespace testsupport
