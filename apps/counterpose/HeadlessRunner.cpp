@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "content/PlayScene.h"
-#include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Events.h"
@@ -29,7 +29,7 @@ int RunHeadless(const Options& options) {
     double seconds = options.seconds < 0 ? 30.0 : options.seconds;
     long frames = std::lround(seconds * 60.0);
     {
-        engine::Engine engine;
+        engine::Runtime engine;
         engine::Scene& scene = engine.GetScene();
         scene.SetBuilder(content::BuildPlayScene);
         scene.onLoad = [](int load) { engine::Events::Emit("scene_load", {{"load", load}}); };

@@ -8,6 +8,7 @@
 
 #include "content/PlayScene.h"
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
 #include "platform/android/NativeCall.h"
@@ -37,7 +38,7 @@ protected:
     /// Starts the game (a fresh engine over the same data folder: a new run of the app).
     void StartGame() {
         engine.reset();
-        engine = std::make_unique<engine::Engine>();
+        engine = std::make_unique<engine::Runtime>();
         engine->GetScene().SetBuilder(content::BuildPlayScene);
         engine->GetScene().Load();
     }
@@ -59,7 +60,7 @@ protected:
     }
 
     TempDir dir;
-    std::unique_ptr<engine::Engine> engine;
+    std::unique_ptr<engine::Runtime> engine;
     std::vector<std::string> logs;
     DesktopBridge* bridge = nullptr;
     int sink = 0;
