@@ -33,7 +33,7 @@ struct Figure {
   Skeleton skeleton = *Skeleton::Create(MakeStandardHumanoid());
   Animator animator{skeleton};
   BipedIK ik;
-  Pose pose;
+  SkeletonPose pose;
   WorldPose world;
 
   Figure() {

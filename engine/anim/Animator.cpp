@@ -386,7 +386,7 @@ void Animator::ConsumeTriggers(const AnimatorController::Transition& transition)
 
 // --- sampling -----------------------------------------------------------------------------------------
 
-bool Animator::SampleState(int layer, int state, float time, Pose& output) const {
+bool Animator::SampleState(int layer, int state, float time, SkeletonPose& output) const {
   const int clip = Base().GetLayer(layer).states[static_cast<size_t>(state)].clip;
   if (clip < 0) return false;
   const SamplingJob job{.clip = &controller_->ClipAt(clip), .skeleton = skeleton_, .time = time, .output = &output};

@@ -8,7 +8,7 @@
 
 #include "engine/anim/AnimatorController.h"
 #include "engine/anim/AnimatorStateInfo.h"
-#include "engine/anim/Pose.h"
+#include "engine/anim/SkeletonPose.h"
 #include "engine/anim/RuntimeAnimatorController.h"
 #include "engine/anim/Skeleton.h"
 #include "engine/anim/StateBehaviour.h"
@@ -107,9 +107,9 @@ class Animator {
   void SetIKPass(IKPassCallback callback) { ikPass_ = std::move(callback); }
 
   /// The local pose written by the last Update (the rest pose before any).
-  const Pose& GetPose() const { return pose_; }
+  const SkeletonPose& GetPose() const { return pose_; }
   /// Mutable pose, for passes that edit the animated pose after Update (IK, stance); rewritten every Update.
-  Pose& GetMutablePose() { return pose_; }
+  SkeletonPose& GetMutablePose() { return pose_; }
   /// The skeleton played on.
   const Skeleton& GetSkeleton() const { return *skeleton_; }
   /// Skeleton bone index of a humanoid bone, -1 when the skeleton has none.
@@ -156,7 +156,7 @@ class Animator {
   void ConsumeTriggers(const AnimatorController::Transition& transition);
   void Fire(Callback callback, int layer, int state, float time);
   void SampleLayers();
-  bool SampleState(int layer, int state, float time, Pose& output) const;
+  bool SampleState(int layer, int state, float time, SkeletonPose& output) const;
 
   float StateLength(int layer, int state) const;
   float StateSpeed(int layer, int state) const;
@@ -173,9 +173,9 @@ class Animator {
   std::vector<BehaviourSlot> behaviours_;
   IKPassCallback ikPass_;
   bool updating_ = false;
-  Pose pose_;
-  Pose layerPose_;  // scratch buffers, kept to avoid per-frame allocation
-  Pose fadePose_;
+  SkeletonPose pose_;
+  SkeletonPose layerPose_;  // scratch buffers, kept to avoid per-frame allocation
+  SkeletonPose fadePose_;
 };
 
 }  // namespace engine

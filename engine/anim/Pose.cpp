@@ -1,14 +1,14 @@
-#include "engine/anim/Pose.h"
+#include "engine/anim/SkeletonPose.h"
 
 namespace engine {
 
-Pose Pose::Rest(const Skeleton& skeleton) {
-  Pose pose;
+SkeletonPose SkeletonPose::Rest(const Skeleton& skeleton) {
+  SkeletonPose pose;
   pose.SetToRest(skeleton);
   return pose;
 }
 
-void Pose::SetToRest(const Skeleton& skeleton) {
+void SkeletonPose::SetToRest(const Skeleton& skeleton) {
   localRotations.resize(static_cast<size_t>(skeleton.BoneCount()));
   for (int i = 0; i < skeleton.BoneCount(); ++i) localRotations[static_cast<size_t>(i)] = skeleton.Bone(i).restRotation;
   hipsPosition = skeleton.Bone(TranslatedBone(skeleton)).restPosition;

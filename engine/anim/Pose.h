@@ -11,12 +11,12 @@ namespace engine {
 
 /// A local pose: one local rotation per skeleton bone plus the hips' local position.
 /// Every other bone keeps its rest position (clips animate rotations; only the hips move).
-struct Pose {
+struct SkeletonPose {
   std::vector<glm::quat> localRotations;  ///< one per bone, skeleton order
   glm::vec3 hipsPosition{0.0f};           ///< local position of the translated bone (see TranslatedBone)
 
   /// The skeleton's rest pose.
-  static Pose Rest(const Skeleton& skeleton);
+  static SkeletonPose Rest(const Skeleton& skeleton);
   /// Resets to the rest pose of `skeleton`, resizing as needed (no allocation when the size matches).
   void SetToRest(const Skeleton& skeleton);
   /// True when the pose has one rotation per bone of `skeleton`.
@@ -25,7 +25,7 @@ struct Pose {
   }
 };
 
-/// The bone whose local position Pose::hipsPosition holds: the hips, or the root when there are no hips.
+/// The bone whose local position SkeletonPose::hipsPosition holds: the hips, or the root when there are no hips.
 int TranslatedBone(const Skeleton& skeleton);
 
 /// World placement of a skeleton's root parent (the model object).
@@ -49,7 +49,7 @@ struct WorldPose {
 /// Forward kinematics: local pose to world pose. The output is resized to the skeleton when needed.
 struct LocalToWorldJob {
   const Skeleton* skeleton = nullptr;  ///< not owned
-  const Pose* input = nullptr;         ///< not owned; must match the skeleton
+  const SkeletonPose* input = nullptr;         ///< not owned; must match the skeleton
   RootTransform root;                  ///< where the skeleton's root parent stands
   WorldPose* output = nullptr;         ///< not owned
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/anim/Clip.h"
-#include "engine/anim/Pose.h"
+#include "engine/anim/SkeletonPose.h"
 #include "engine/anim/Skeleton.h"
 
 namespace engine {
@@ -12,7 +12,7 @@ struct SamplingJob {
   const Clip* clip = nullptr;          ///< not owned; must pass Clip::Validate (checked in debug builds)
   const Skeleton* skeleton = nullptr;  ///< not owned
   float time = 0.0f;                   ///< seconds of playback; wrapped or clamped by the clip
-  Pose* output = nullptr;              ///< not owned; resized to the skeleton when needed
+  SkeletonPose* output = nullptr;              ///< not owned; resized to the skeleton when needed
 
   /// True when all pointers are set.
   bool Validate() const;

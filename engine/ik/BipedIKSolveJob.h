@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/anim/Pose.h"
+#include "engine/anim/SkeletonPose.h"
 #include "engine/anim/Skeleton.h"
 #include "engine/ik/BipedIK.h"
 
@@ -13,7 +13,7 @@ struct BipedIKSolveJob {
   const Skeleton* skeleton = nullptr;  ///< not owned
   const BipedIK* ik = nullptr;         ///< not owned: goals and settings
   RootTransform root;                  ///< world placement of the skeleton's root parent (the model object)
-  Pose* pose = nullptr;                ///< in: animated local pose; out: posed. Not owned
+  SkeletonPose* pose = nullptr;                ///< in: animated local pose; out: posed. Not owned
   WorldPose* world = nullptr;          ///< out: world pose of the result (also used as scratch). Not owned
 
   /// True when pointers are set, the pose matches the skeleton, and every limb with a weight above 0 exists

@@ -14,7 +14,7 @@ class ClipSampling : public ::testing::Test {
  protected:
   Skeleton skeleton = test::MakeHumanoid();
   int spine = skeleton.FindBone(HumanoidBone::Spine);
-  Pose pose;
+  SkeletonPose pose;
 
   float SpineAngleAt(const Clip& clip, float time) {
     EXPECT_TRUE((SamplingJob{.clip = &clip, .skeleton = &skeleton, .time = time, .output = &pose}.Run()));
@@ -79,9 +79,9 @@ TEST(Clip, Validate) {
 }
 
 TEST(Blend, WeightsRotationsHipsAndMask) {
-  Pose a{.localRotations = {AboutX(0), AboutX(0)}, .hipsPosition = {0, 0, 0}};
-  Pose b{.localRotations = {AboutX(80), AboutX(80)}, .hipsPosition = {0, 1, 0}};
-  Pose out;
+  SkeletonPose a{.localRotations = {AboutX(0), AboutX(0)}, .hipsPosition = {0, 0, 0}};
+  SkeletonPose b{.localRotations = {AboutX(80), AboutX(80)}, .hipsPosition = {0, 1, 0}};
+  SkeletonPose out;
   for (float w : {0.0f, 0.25f, 0.5f, 1.0f}) {
     ASSERT_TRUE((BlendJob{.a = &a, .b = &b, .weight = w, .output = &out}.Run()));
     EXPECT_NEAR(test::AngleDegrees(out.localRotations[0]), 80.0f * w, 1e-2f);
@@ -94,7 +94,7 @@ TEST(Blend, WeightsRotationsHipsAndMask) {
   EXPECT_EQ(out.hipsPosition.y, 0.0f);
 
   // The shorter arc is taken whatever the sign of the stored quaternion.
-  Pose negated = b;
+  SkeletonPose negated = b;
   negated.localRotations[0] = -negated.localRotations[0];
   ASSERT_TRUE((BlendJob{.a = &a, .b = &negated, .weight = 0.5f, .output = &out}.Run()));
   EXPECT_NEAR(test::AngleDegrees(out.localRotations[0]), 40.0f, 1e-2f);
@@ -102,7 +102,7 @@ TEST(Blend, WeightsRotationsHipsAndMask) {
   // In place, and size mismatch refused.
   ASSERT_TRUE((BlendJob{.a = &a, .b = &b, .weight = 1.0f, .output = &a}.Run()));
   EXPECT_NEAR(test::AngleDegrees(a.localRotations[1]), 80.0f, 1e-2f);
-  Pose shorter{.localRotations = {AboutX(0)}};
+  SkeletonPose shorter{.localRotations = {AboutX(0)}};
   EXPECT_FALSE((BlendJob{.a = &a, .b = &shorter, .weight = 0.5f, .output = &out}.Run()));
 }
 

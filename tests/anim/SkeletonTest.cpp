@@ -3,7 +3,7 @@
 #include <glm/geometric.hpp>
 
 #include "AnimTestUtil.h"
-#include "engine/anim/Pose.h"
+#include "engine/anim/SkeletonPose.h"
 
 namespace engine {
 namespace {
@@ -70,7 +70,7 @@ TEST(Skeleton, PrefixedNames) {
 TEST(LocalToWorld, RestPoseAndRootTransform) {
   const Skeleton s = MakeHumanoid();
   const HumanoidProportions p;
-  Pose pose = Pose::Rest(s);
+  SkeletonPose pose = SkeletonPose::Rest(s);
   WorldPose world;
   ASSERT_TRUE((LocalToWorldJob{.skeleton = &s, .input = &pose, .output = &world}.Run()));
   const glm::vec3 foot = world.positions[static_cast<size_t>(s.FindBone(HumanoidBone::LeftFoot))];
@@ -88,7 +88,7 @@ TEST(LocalToWorld, RestPoseAndRootTransform) {
 TEST(LocalToWorld, ParentRotationCarriesChildren) {
   const Skeleton s = MakeHumanoid();
   const HumanoidProportions p;
-  Pose pose = Pose::Rest(s);
+  SkeletonPose pose = SkeletonPose::Rest(s);
   // Left arm points along -x; turning the upper arm -90 degrees about z points it down.
   pose.localRotations[static_cast<size_t>(s.FindBone(HumanoidBone::LeftUpperArm))] =
       glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1));
@@ -105,7 +105,7 @@ TEST(LocalToWorld, ParentRotationCarriesChildren) {
 
 TEST(LocalToWorld, RejectsMismatchedPose) {
   const Skeleton s = MakeHumanoid();
-  Pose pose;
+  SkeletonPose pose;
   WorldPose world;
   EXPECT_FALSE((LocalToWorldJob{.skeleton = &s, .input = &pose, .output = &world}.Run()));
   EXPECT_FALSE((LocalToWorldJob{.skeleton = &s, .input = nullptr, .output = &world}.Run()));

@@ -13,10 +13,10 @@ glm::quat About(float degrees, glm::vec3 axis) { return glm::angleAxis(glm::radi
 class BipedIKFixture : public ::testing::Test {
  protected:
   Skeleton skeleton = *Skeleton::Create(MakeStandardHumanoid());
-  Pose animated = Pose::Rest(skeleton);
+  SkeletonPose animated = SkeletonPose::Rest(skeleton);
   BipedIK ik;
   RootTransform root;
-  Pose pose;
+  SkeletonPose pose;
   WorldPose world;
 
   size_t Bone(HumanoidBone b) const { return static_cast<size_t>(skeleton.FindBone(b)); }
@@ -64,7 +64,7 @@ TEST_F(BipedIKFixture, ReachesReachableGoalsWithinOneCentimetre) {
       {.position = {0.3f, -0.2f, 1.5f}, .rotation = About(180, {0, 1, 0})},
   };
   for (bool bent : {false, true}) {
-    animated = Pose::Rest(skeleton);
+    animated = SkeletonPose::Rest(skeleton);
     if (bent) BendAnimatedLimbs();
     for (const RootTransform& placement : placements) {
       root = placement;
@@ -218,7 +218,7 @@ TEST_F(BipedIKFixture, RefusesMissingLimbOnlyWhenWeighted) {
     legsOnly.bones.push_back(b);
   }
   const Skeleton legs = *Skeleton::Create(legsOnly);
-  Pose p = Pose::Rest(legs);
+  SkeletonPose p = SkeletonPose::Rest(legs);
   BipedIK goals;
   goals.SetIKPosition(IKGoal::LeftFoot, {-0.09f, 0.3f, 0.2f});
   goals.SetIKPositionWeight(IKGoal::LeftFoot, 1.0f);
