@@ -1,0 +1,105 @@
+#pragma once
+
+// The world's private state, shared by the PhysicsWorld*.cpp files.
+#include <memory>
+#include <vector>
+
+#include "engine/physics/BulletMath.h"
+#include "engine/physics/CollisionFilter.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace engine {
+
+namespace detail {
+
+/// One body slot; a slot is reused after destroy with a new generation.
+struct BodySlot {
+  uint32_t generation = 0;
+  bool alive = false;
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCollisionShape> shape;
+  RigidbodyDef def;                // the settings as last set (pose and velocity fields unused)
+  Pose pose;                       // transform pose at the end of the last step
+  Pose previousPose;               // ... and of the step before
+  glm::vec3 force{0.0f};           // continuous over the next step
+  glm::vec3 torque{0.0f};
+  glm::vec3 impulse{0.0f};         // once at the start of the next step
+  glm::vec3 angularImpulse{0.0f};
+  bool hasKinematicTarget = false;
+  Pose kinematicStart;
+  Pose kinematicTarget;
+  std::vector<uint32_t> joints;    // joint slots touching this body
+};
+
+/// One joint slot.
+struct JointSlot {
+  uint32_t generation = 0;
+  bool alive = false;
+  std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+  uint32_t body = 0;
+  uint32_t connected = UINT32_MAX;  // UINT32_MAX: the world
+  bool motors = false;
+};
+
+/// Filter facts of a slot.
+FilterInfo FilterOf(const BodySlot& slot);
+/// True when two world objects (bodies of these slots) may touch.
+bool ShouldCollide(const std::vector<BodySlot>& slots, const CollisionFilter& filter, const btCollisionObject* a,
+                   const btCollisionObject* b);
+
+/// Skips narrow-phase work for pairs the layer matrix or the groups rule out.
+class FilteringDispatcher : public btCollisionDispatcher {
+ public:
+  FilteringDispatcher(btCollisionConfiguration* config, const std::vector<BodySlot>* slots,
+                      const CollisionFilter* filter)
+      : btCollisionDispatcher(config), slots_(slots), filter_(filter) {}
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+
+ private:
+  const std::vector<BodySlot>* slots_;
+  const CollisionFilter* filter_;
+};
+
+}  // namespace detail
+
+struct PhysicsWorld::Impl {
+  explicit Impl(const PhysicsWorldDef& def);
+  ~Impl();
+
+  detail::BodySlot* Get(BodyId id);
+  const detail::BodySlot* Get(BodyId id) const;
+  detail::JointSlot* Get(JointId id);
+  const detail::JointSlot* Get(JointId id) const;
+  BodyId IdOf(uint32_t index) const { return {index, bodies[index].generation}; }
+
+
+  // Applies def's flags to a slot's body (mass, damping, factors, CCD, material, collision flags).
+  void ApplySettings(detail::BodySlot& slot);
+  // Builds the shape from the collider definition.
+  static std::unique_ptr<btCollisionShape> MakeShape(const ColliderDef& collider);
+  // Centre-of-mass transform of a body whose transform pose is pose.
+  static btTransform ComTransform(const detail::BodySlot& slot, const Pose& pose);
+  // Transform pose of a body from its centre-of-mass transform.
+  static Pose TransformPose(const detail::BodySlot& slot);
+  // Re-inserts a body so new settings reach the broadphase and the island manager.
+  void Reinsert(detail::BodySlot& slot);
+  void DestroyJointSlot(uint32_t index);
+  void CollectContacts();
+
+  PhysicsWorldDef def;
+  uint64_t stepCount = 0;
+  detail::CollisionFilter filter;
+  std::unique_ptr<btDefaultCollisionConfiguration> config;
+  std::unique_ptr<detail::FilteringDispatcher> dispatcher;
+  std::unique_ptr<btBroadphaseInterface> broadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  std::vector<detail::BodySlot> bodies;
+  std::vector<uint32_t> freeBodies;
+  std::vector<detail::JointSlot> joints;
+  std::vector<uint32_t> freeJoints;
+  size_t liveBodies = 0;
+  std::vector<ContactPair> contacts;
+};
+
+}  // namespace engine

@@ -1,0 +1,130 @@
+#include "engine/scene/RagdollComponent.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/scene/PhysicsScene.h"
+
+namespace engine {
+namespace {
+std::vector<RagdollComponent*> g_all;
+}
+
+const std::vector<RagdollComponent*>& RagdollComponent::All() { return g_all; }
+
+void RagdollComponent::Awake() {
+    Scene& scene = gameObject().scene();
+    bones_.clear();
+    for (const MuscleDef& muscle : def.muscles) {
+        GameObject* bone = scene.CreateGameObject(muscle.name, &transform());
+        bone->layer = def.layer;
+        bones_.emplace_back(bone);
+    }
+    targets_.assign(def.muscles.size(), Ref<Transform>());
+}
+
+void RagdollComponent::OnDestroy() {
+    g_all.erase(std::remove(g_all.begin(), g_all.end(), this), g_all.end());
+    if (PhysicsScene* scene = PhysicsScene::Current(); scene && registered_) scene->Remove(this);
+    ragdoll_.reset();  // its bodies go while the world still exists
+}
+
+Transform* RagdollComponent::MuscleTarget(int muscle) const {
+    if (muscle < 0 || muscle >= static_cast<int>(targets_.size())) return nullptr;
+    return targets_[static_cast<size_t>(muscle)].Get();
+}
+
+void RagdollComponent::SetMuscleTarget(int muscle, Transform* target) {
+    if (muscle < 0 || muscle >= static_cast<int>(targets_.size())) return;
+    targets_[static_cast<size_t>(muscle)].Reset(target);
+}
+
+GameObject* RagdollComponent::BoneObject(int muscle) const {
+    if (muscle < 0 || muscle >= static_cast<int>(bones_.size())) return nullptr;
+    return bones_[static_cast<size_t>(muscle)].Get();
+}
+
+int RagdollComponent::MuscleOf(const GameObject* bone) const {
+    for (size_t i = 0; i < bones_.size(); ++i) {
+        if (bone && bones_[i].Get() == bone) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool RagdollComponent::ReadTargets(std::vector<Pose>& out) const {
+    out.resize(targets_.size());
+    for (size_t i = 0; i < targets_.size(); ++i) {
+        Transform* t = targets_[i].Get();
+        if (!t) return false;
+        out[i] = Pose{t->Position(), t->Rotation()};
+    }
+    return true;
+}
+
+bool RagdollComponent::Initiate() {
+    PhysicsScene* scene = PhysicsScene::Current();
+    if (!scene) {
+        Log("ragdoll \"" + gameObject().name + "\" has no physics scene");
+        return false;
+    }
+    if (!ReadTargets(targetPoses_)) {
+        Log("ragdoll \"" + gameObject().name + "\" lacks a target for a muscle");
+        return false;
+    }
+    // Bodies carry their bone object's id, so contacts reach the components on it.
+    RagdollDef withIds = def;
+    for (size_t i = 0; i < withIds.muscles.size(); ++i) {
+        if (GameObject* bone = bones_[i].Get()) withIds.muscles[i].userData = scene->IdOf(*bone);
+    }
+    ragdoll_ = std::make_unique<Ragdoll>(scene->World(), withIds);
+    if (Transform* root = targetRoot_.Get()) {
+        ragdoll_->SetTargetRoot(static_cast<uint64_t>(root->GetInstanceID()));
+        ragdoll_->SetTargetRootPose(Pose{root->Position(), root->Rotation()});
+    }
+    ragdoll_->SetTargetPoses(targetPoses_, 0.0f);
+    return ragdoll_->Initiate();
+}
+
+bool RagdollComponent::Build() {
+    PhysicsScene* scene = PhysicsScene::Current();
+    if (!ragdoll_ || !scene) return false;
+    ragdoll_->events = events;
+    if (!ragdoll_->Build()) return false;
+    g_all.push_back(this);
+    scene->Add(this);
+    registered_ = true;
+    AfterStep();
+    return true;
+}
+
+void RagdollComponent::Hit(int muscle, float unpin, const glm::vec3& force, const glm::vec3& point) {
+    if (IsBuilt()) ragdoll_->Hit(muscle, unpin, force, point);
+}
+
+void RagdollComponent::SetDead() {
+    if (IsBuilt()) ragdoll_->SetDead();
+}
+
+void RagdollComponent::FeedTargets(float dt) {
+    if (!IsBuilt() || !ReadTargets(targetPoses_)) return;
+    if (Transform* root = targetRoot_.Get()) ragdoll_->SetTargetRootPose(Pose{root->Position(), root->Rotation()});
+    ragdoll_->SetTargetPoses(targetPoses_, dt);
+}
+
+void RagdollComponent::BeforeStep() {
+    if (IsBuilt()) ragdoll_->FixedUpdate();
+}
+
+void RagdollComponent::AfterStep() {
+    if (!IsBuilt()) return;
+    for (int i = 0; i < ragdoll_->MuscleCount(); ++i) {
+        if (GameObject* bone = BoneObject(i)) {
+            Pose p = ragdoll_->BonePose(i);
+            bone->transform().SetPositionAndRotation(p.position, p.rotation);
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace engine {
+
+/// The collider of a rigid body on the same object. Add it before the Rigidbody, which reads it.
+class CapsuleCollider : public Component {
+public:
+    /// Shape, centre (object space), radius, height, direction, trigger flag and material.
+    ColliderDef def;
+};
+
+/// A rigid body for its object: created from `def` at Awake at the object's pose (with the object's
+/// CapsuleCollider, if any), destroyed with it. Dynamic bodies move their object after each step;
+/// kinematic ones follow their object's transform.
+class Rigidbody : public Component {
+public:
+    /// Mass, drag, gravity, kinematic, interpolation, collision mode, constraints, velocities, layer.
+    RigidbodyDef def;
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    BodyId Body() const { return body_; }
+    PhysicsWorld* World() const;
+
+    glm::vec3 Velocity() const;
+    void SetVelocity(const glm::vec3& v);
+    void AddForce(const glm::vec3& force, ForceMode mode = ForceMode::Force);
+    void AddForceAtPosition(const glm::vec3& force, const glm::vec3& point, ForceMode mode = ForceMode::Force);
+    bool IsKinematic() const;
+    void SetKinematic(bool kinematic);
+
+    /// Before a step: kinematic bodies take their transform's pose.
+    void BeforeStep();
+    /// After a step: dynamic bodies write their pose to the transform.
+    void AfterStep();
+
+private:
+    BodyId body_;
+};
+
+}  // namespace engine

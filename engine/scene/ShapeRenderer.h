@@ -1,0 +1,31 @@
+#pragma once
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+
+/// The primitive solids a look is made of.
+enum class ShapeKind { Box, Sphere, Capsule, Cylinder, Cone };
+
+/// A solid the renderer draws at its object's transform: the look of figures, clothes, sceneries and
+/// onlookers. Pure data here; a headless run draws nothing.
+class ShapeRenderer : public Component {
+public:
+    ShapeKind kind = ShapeKind::Box;
+    /// Box: full extents. Sphere: x is the diameter. Capsule and cylinder: x diameter, y full length
+    /// along the local y axis. Cone: x base diameter, y height.
+    glm::vec3 size{1.0f};
+    /// Placement relative to the object (object space).
+    glm::vec3 offset{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    /// Linear RGB, and 1 - roughness as a simple shininess.
+    glm::vec3 colour{0.8f};
+    float shininess = 0.2f;
+    /// Casts the soft ground shadow.
+    bool castShadow = true;
+};
+
+}  // namespace engine
