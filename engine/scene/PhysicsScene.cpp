@@ -1,6 +1,7 @@
 #include "engine/scene/PhysicsScene.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/scene/RagdollComponent.h"
 #include "engine/scene/Rigidbody.h"
@@ -39,7 +40,9 @@ void PhysicsScene::Remove(RagdollComponent* ragdoll) {
 void PhysicsScene::FixedStep() {
     for (Rigidbody* body : bodies_) body->BeforeStep();
     for (RagdollComponent* ragdoll : ragdolls_) ragdoll->BeforeStep();
+    auto start = std::chrono::steady_clock::now();
     world_.Step();
+    worldStepSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     for (Rigidbody* body : bodies_) body->AfterStep();
     for (RagdollComponent* ragdoll : ragdolls_) ragdoll->AfterStep();
     DispatchContacts();

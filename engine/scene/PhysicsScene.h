@@ -30,6 +30,8 @@ public:
     PhysicsWorld& World() { return world_; }
     /// One fixed step (the runtime calls it in the physics phase).
     void FixedStep();
+    /// Wall seconds spent inside the world's own step so far (for measuring our overhead over it).
+    double WorldStepSeconds() const { return worldStepSeconds_; }
 
     /// The id bodies carry for `object`, so contacts find it again.
     uint64_t IdOf(GameObject& object);
@@ -47,6 +49,7 @@ private:
     std::unordered_map<uint64_t, Ref<GameObject>> objects_;
     std::vector<Rigidbody*> bodies_;
     std::vector<RagdollComponent*> ragdolls_;
+    double worldStepSeconds_ = 0;
 };
 
 }  // namespace engine

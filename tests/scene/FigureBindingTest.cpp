@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "SceneFigure.h"
+#include "../support/SceneFigure.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 
@@ -40,6 +40,7 @@ TEST(FigureBinding, AnimatedFigureStandsAndItsBonesFollowTheirTargets) {
     Runtime rt;
     testsupport::MakeFloor(rt);
     auto f = testsupport::MakeSceneFigure(rt, {0, 0, 0}, 0, 1);
+    ASSERT_TRUE(f.built);
     EXPECT_EQ(f.ragdoll->BoneObject(0)->name, "DEF.hips");
     EXPECT_EQ(f.ragdoll->BoneObject(14)->name, "DEF.hand.L");
     bool lost = false;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "SceneFigure.h"
+#include "../support/SceneFigure.h"
 #include "engine/core/GameObject.h"
 #include "engine/scene/PhysicsScene.h"
 #include "engine/scene/Rigidbody.h"

@@ -1,6 +1,7 @@
 #include "SceneFigure.h"
 
-#include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/anim/AnimatorControllerDef.h"
 #include "engine/anim/Clip.h"
@@ -39,7 +40,10 @@ std::shared_ptr<const AnimatorController> IdleController() {
         def.layers = {layer};
         std::string error;
         auto made = AnimatorController::Create(def, &error);
-        EXPECT_TRUE(made) << error;
+        if (!made) {
+            std::fprintf(stderr, "test idle controller: %s\n", error.c_str());
+            std::abort();
+        }
         return made;
     }();
     return controller;
@@ -68,8 +72,7 @@ SceneFigure MakeSceneFigure(Runtime& rt, glm::vec3 position, float yawDegrees, u
     for (int i = 0; i < f.ragdoll->MuscleCount(); ++i) {
         f.ragdoll->SetMuscleTarget(i, f.animator->GetBoneTransform(targets[i]));
     }
-    EXPECT_TRUE(f.ragdoll->Initiate());
-    EXPECT_TRUE(f.ragdoll->Build());
+    f.built = f.ragdoll->Initiate() && f.ragdoll->Build();
     return f;
 }
 

@@ -15,6 +15,7 @@ struct SceneFigure {
     engine::GameObject* root = nullptr;
     engine::AnimatorComponent* animator = nullptr;
     engine::RagdollComponent* ragdoll = nullptr;
+    bool built = false;  ///< both ragdoll phases succeeded
 };
 
 /// The shared skeleton and idle controller of the test figures.
