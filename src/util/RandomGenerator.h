@@ -1,14 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <random>
 
 /// A pseudo-random generator with uniform draws that give the same sequence on every platform for a
 /// given seed (std::uniform_int_distribution does not promise that).
 class RandomGenerator {
  public:
   /// A generator whose whole sequence follows from `seed`.
-  explicit RandomGenerator(std::uint64_t seed) : engine_(seed) {}
+  explicit RandomGenerator(std::uint64_t seed);
 
   /// Uniform in [0, bound); bound 0 gives 0.
   std::uint64_t Below(std::uint64_t bound);
@@ -18,5 +17,7 @@ class RandomGenerator {
   double Unit();
 
  private:
-  std::mt19937_64 engine_;
+  // xoshiro256** (Blackman and Vigna): cheap to create, which matters because every shuffle makes one.
+  std::uint64_t Next();
+  std::uint64_t state_[4];
 };

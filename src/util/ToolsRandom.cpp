@@ -28,9 +28,12 @@ std::uint64_t Mix(std::uint64_t x) {
 RandomGenerator Tools::NewRandom() {
   SeedHook& hook = Hook();
   if (hook.seed) return RandomGenerator(Mix(*hook.seed ^ Mix(hook.made++)));
-  std::random_device device;
-  const std::uint64_t high = device();
-  return RandomGenerator((high << 32) ^ device());
+  // Unseeded: one draw of system entropy per process, then a counter spread by the mixer.
+  static const std::uint64_t entropy = [] {
+    std::random_device device;
+    return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+  }();
+  return RandomGenerator(Mix(entropy ^ Mix(hook.made++)));
 }
 
 void Tools::SetRandomSeed(std::uint64_t seed) {
