@@ -18,13 +18,13 @@ build-asan: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 
-# A window where a display exists, else the headless demo.
+# A window where a display exists, else the headless autoplay demo.
 run: build
 	@if [ -n "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ] && ./build/apps/counterpose/counterpose --has-window; then \
 		./build/apps/counterpose/counterpose $(ARGS); \
 	else \
-		echo "no display: running the headless demo (for the window: run 'make run' where DISPLAY is set, e.g. under xvfb-run)"; \
-		./build/apps/counterpose/counterpose --headless --seconds $(DEMO_SECONDS) --data-dir build/demo-data --events - $(ARGS); \
+		echo "no display: the autoplay demo runs headless, a bot playing through the pointer; for the window run 'make run' where DISPLAY or WAYLAND_DISPLAY is set (e.g. xvfb-run make run)"; \
+		./build/apps/counterpose/counterpose --headless --autoplay --seconds $(DEMO_SECONDS) --data-dir build/demo-data --events - $(ARGS); \
 	fi
 
 test-fast: build

@@ -4,7 +4,14 @@
 
 namespace content {
 
-/// Builds the play scene (every level is one load of it).
+/// Builds the play scene (every level is one load of it): the root controller, the camera rig and its
+/// look target, the scenery node, the fight coordinator with its templates, the touch adapter and the
+/// play screen. The root controller's bootstrap then creates the hub (first load), the scenery and both
+/// fighters.
 void BuildPlayScene(engine::Scene& scene);
+
+/// The attacker's action controller: an object "AttackNode" with RoleAttackControl and the attack
+/// catalogue's eleven tables, introductory attack and approach distance.
+engine::Template AttackNodeTemplate();
 
 }  // namespace content

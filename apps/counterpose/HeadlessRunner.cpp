@@ -2,15 +2,47 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
 
+#include "apps/counterpose/AutoplayBot.h"
+#include "apps/counterpose/Script.h"
+#include "apps/counterpose/ScriptRunner.h"
 #include "content/PlayScene.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Events.h"
+#include "engine/ui/Pointer.h"
+#include "engine/ui/Screen.h"
 #include "util/Tools.h"
 
 namespace app {
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+// A script without --seconds runs to its end; this only stops a run that can never end.
+constexpr double kScriptCap = 3600.0;
+// Autoplay with --levels and no --seconds: time enough for many levels.
+constexpr double kAutoplayCap = 1800.0;
+
+std::optional<std::vector<ScriptCommand>> LoadScript(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(stderr, "counterpose: cannot read the script %s\n", path.c_str());
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    auto commands = ParseScript(text.str(), error);
+    if (!commands) std::fprintf(stderr, "counterpose: %s: %s\n", path.c_str(), error.c_str());
+    return commands;
+}
+
+}  // namespace
 
 bool PrepareRun(const Options& options) {
     if (!options.dataDir.empty()) engine::Device::SetDataFolder(options.dataDir);
@@ -24,20 +56,67 @@ bool PrepareRun(const Options& options) {
 }
 
 int RunHeadless(const Options& options) {
+    std::optional<std::vector<ScriptCommand>> script;
+    if (!options.script.empty()) {
+        script = LoadScript(options.script);
+        if (!script) return 1;
+    }
     if (!PrepareRun(options)) return 1;
-    constexpr float kStep = 1.0f / 60.0f;
-    double seconds = options.seconds < 0 ? 30.0 : options.seconds;
+
+    double seconds = options.seconds;
+    if (seconds < 0) seconds = script ? kScriptCap : (options.autoplay && options.levels > 0 ? kAutoplayCap : 30.0);
     long frames = std::lround(seconds * 60.0);
+    int exitCode = 0;
     {
+        engine::Screen::SetSize(engine::Screen::kHeadlessWidth, engine::Screen::kHeadlessHeight);
+        auto pointerOwned = std::make_unique<engine::ScriptPointer>();
+        engine::ScriptPointer& pointer = *pointerOwned;
+        engine::Pointer::SetSource(std::move(pointerOwned));
+
         engine::Runtime engine;
+        engine::Pointer::Attach(engine.GetEngine());
         engine::Scene& scene = engine.GetScene();
+
+        std::unique_ptr<ScriptRunner> runner;
+        std::unique_ptr<AutoplayBot> bot;
+        if (script) runner = std::make_unique<ScriptRunner>(std::move(*script), pointer, ScreenView(scene));
+        if (options.autoplay) bot = std::make_unique<AutoplayBot>(scene, pointer);
+        engine::Events::SetListener([&](const nlohmann::json& e) {
+            if (runner) runner->OnEvent(e);
+            if (bot) bot->OnEvent(e);
+        });
+
         scene.SetBuilder(content::BuildPlayScene);
         scene.onLoad = [](int load) { engine::Events::Emit("scene_load", {{"load", load}}); };
         scene.Load();
-        for (long i = 0; i < frames; ++i) engine.Frame(kStep);
+        for (long i = 0; i < frames; ++i) {
+            double now = engine::Time::GameTimeExact();
+            if (runner) {
+                auto status = runner->Step(now);
+                if (status == ScriptRunner::Status::Failed) {
+                    std::fprintf(stderr, "counterpose: script: %s\n", runner->Error().c_str());
+                    exitCode = 1;
+                    break;
+                }
+                if (status == ScriptRunner::Status::Done && options.seconds < 0) break;
+            }
+            if (bot) {
+                if (options.levels > 0 && bot->LevelsDone() >= options.levels) break;
+                bot->Step(now);
+            }
+            engine.Frame(kStep);
+        }
+        if (bot) {
+            std::fprintf(stderr, "counterpose: autoplay: %d level(s) left (%d won, %d skipped) in %.1f s\n",
+                         bot->LevelsDone(), bot->Wins(), bot->Skips(), engine::Time::GameTimeExact());
+            if (options.levels > 0 && bot->LevelsDone() < options.levels) exitCode = 1;
+        }
+        engine::Events::SetListener({});
+        engine::Events::Emit("run_end", {{"exit", exitCode}});
     }
+    engine::Pointer::Reset();
     engine::Events::Close();
-    return 0;
+    return exitCode;
 }
 
 }  // namespace app

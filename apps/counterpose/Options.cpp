@@ -7,13 +7,17 @@ namespace app {
 
 const char* Usage() {
     return "usage: counterpose [--headless] [--data-dir DIR] [--seconds S] [--seed N] [--lang TAG]\n"
-           "                   [--events FILE|-] [--has-window] [--help]\n"
+           "                   [--events FILE|-] [--script FILE | --autoplay [--levels N]] [--has-window] [--help]\n"
            "  --headless        no window: a fixed frame step of 1/60 s\n"
            "  --data-dir DIR    where the save data lives (default $XDG_DATA_HOME/counterpose)\n"
            "  --seconds S       run S seconds of game time, then exit 0\n"
            "  --seed N          seed every random draw (reproducible runs)\n"
            "  --lang TAG        device language override, e.g. zh-Hant, ru, th\n"
-           "  --events FILE|-   write what happens as JSON Lines (\"-\": standard output)\n";
+           "  --events FILE|-   write what happens as JSON Lines (\"-\": standard output)\n"
+           "  --script FILE     drive the pointer from FILE: wait S, wait-for EVENT, press X Y, move DX DY [S],\n"
+           "                    release, tap X Y (X Y or @help @hand @foot @next @skip @vibration)\n"
+           "  --autoplay        a bot plays through the pointer, as a person would\n"
+           "  --levels N        with --autoplay: stop after N levels\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -64,10 +68,34 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             auto v = value();
             if (!v) return std::nullopt;
             o.events = *v;
+        } else if (a == "--script") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            o.script = *v;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--levels") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            int levels = 0;
+            auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), levels);
+            if (ec != std::errc() || p != v->data() + v->size() || levels < 1) {
+                error = "--levels needs a whole number of at least 1, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            o.levels = levels;
         } else {
             error = "unknown option \"" + a + "\"";
             return std::nullopt;
         }
+    }
+    if (!o.script.empty() && o.autoplay) {
+        error = "--script and --autoplay exclude each other";
+        return std::nullopt;
+    }
+    if (o.levels > 0 && !o.autoplay) {
+        error = "--levels needs --autoplay";
+        return std::nullopt;
     }
     return o;
 }

@@ -15,6 +15,9 @@ struct Options {
     std::optional<unsigned long long> seed;
     std::string lang;
     std::string events;  ///< JSON Lines file, "-" for stdout
+    std::string script;  ///< --script FILE: drive the pointer from a script
+    bool autoplay = false;  ///< --autoplay: a bot plays through the pointer
+    int levels = -1;        ///< --levels N: autoplay stops after N levels (< 0: runs for the seconds)
     bool help = false;
 };
 

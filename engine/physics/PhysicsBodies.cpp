@@ -82,11 +82,13 @@ void PhysicsWorld::Impl::ApplySettings(BodySlot& slot) {
   body.setRollingFriction(0.0f);
 
   if (d.collisionDetection != CollisionDetection::Discrete && d.collider.shape != ColliderShape::None) {
-    // Bullet sweeps a sphere from the centre of mass: size it to the thinnest part of the shape.
+    // Bullet sweeps a sphere from the centre of mass: size it to the thinnest part of the shape. A body
+    // moving less than that per step cannot pass through anything without ending inside it, where the
+    // discrete contact catches it, so slower steps skip the (costly) sweep.
     const float thin = d.collider.shape == ColliderShape::Capsule
                            ? d.collider.radius
                            : std::min({d.collider.halfExtents.x, d.collider.halfExtents.y, d.collider.halfExtents.z});
-    body.setCcdMotionThreshold(thin * 0.5f);
+    body.setCcdMotionThreshold(thin);
     body.setCcdSweptSphereRadius(thin * 0.9f);
   } else {
     body.setCcdMotionThreshold(0.0f);
@@ -166,7 +168,8 @@ size_t PhysicsWorld::BodyCount() const { return impl_->liveBodies; }
 
 Pose PhysicsWorld::GetPose(BodyId id) const {
   const BodySlot* slot = impl_->Get(id);
-  return slot ? Impl::TransformPose(*slot) : Pose{};
+  // Transforms change only in Step, SetPose and SetCollider, which all refresh the cached pose.
+  return slot ? slot->pose : Pose{};
 }
 
 Pose PhysicsWorld::GetInterpolatedPose(BodyId id, float alpha) const {
@@ -182,7 +185,7 @@ Pose PhysicsWorld::GetInterpolatedPose(BodyId id, float alpha) const {
     case Interpolation::None:
       break;
   }
-  return Impl::TransformPose(*slot);
+  return slot->pose;
 }
 
 glm::vec3 PhysicsWorld::GetCentreOfMass(BodyId id) const {

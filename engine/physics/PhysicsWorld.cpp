@@ -40,7 +40,9 @@ PhysicsWorld::Impl::Impl(const PhysicsWorldDef& worldDef) : def(worldDef) {
   btContactSolverInfo& info = world->getSolverInfo();
   info.m_numIterations = def.solverIterations;
   info.m_splitImpulse = 1;  // penetration recovery without adding energy
-  info.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
+  // One friction direction per contact point: the points of a manifold already resist twisting, and the
+  // second direction's rows cost about 4% of a step for no visible difference in standing or turning.
+  info.m_solverMode &= ~SOLVER_USE_2_FRICTION_DIRECTIONS;
 }
 
 PhysicsWorld::Impl::~Impl() {

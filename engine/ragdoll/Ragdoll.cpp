@@ -88,6 +88,9 @@ void Ragdoll::Drive(float h) {
     const MuscleDef& m = def_.muscles[size_t(i)];
     const Pose target = BodyTargetPose(i);
     const Pose body = world_.GetPose(s.body);
+    // Kept for the children, which come later in the loop and need their parent's frames.
+    s.driveTarget = target.rotation;
+    s.driveBody = body.rotation;
 
     // Pin: the body's centre of mass toward the target's, with gravity cancelled by the same weight.
     const float pin = PinWeight(i);
@@ -120,14 +123,13 @@ void Ragdoll::Drive(float h) {
     // rotation; the torque cap is the muscle's strength.
     if (m.parent >= 0) {
       const MuscleState& p = muscles_[size_t(m.parent)];
-      const glm::quat parentBody = world_.GetPose(p.body).rotation;
-      const glm::quat parentTarget = BodyTargetPose(m.parent).rotation;
-      const glm::quat wanted = parentBody * glm::inverse(parentTarget) * target.rotation;
+      // The parent's body-from-target turn carries the target's relative rotation onto the bodies.
+      const glm::quat parentOffset = p.driveBody * glm::inverse(p.driveTarget);
+      const glm::quat wanted = parentOffset * target.rotation;
       const float strength = muscleState * masterMuscle_ * m.muscleWeight * m.maxTorque;
       if (strength > t.jointFriction) {
         const glm::vec3 error = RotationError(body.rotation, wanted);
-        const glm::vec3 feedForward = parentBody * glm::inverse(parentTarget) *
-                                      (s.targetAngularVelocity - p.targetAngularVelocity);
+        const glm::vec3 feedForward = parentOffset * (s.targetAngularVelocity - p.targetAngularVelocity);
         const glm::vec3 relative = ClampLength(feedForward + error / t.muscleTimeConstant, t.maxMuscleSpeed);
         world_.SetAngularMotor(s.joint, relative, strength);
       } else {
@@ -150,8 +152,8 @@ void Ragdoll::Hit(int i, float unpin, glm::vec3 force, glm::vec3 point) {
   if (!built_ || i < 0 || i >= MuscleCount()) return;
   if (!std::isfinite(unpin) || !IsFinite(force) || !IsFinite(point)) return;
   const RagdollTuning& t = def_.tuning;
-  const float resistance =
-      t.collisionResistance * (state_ == RagdollState::GetUp ? t.getUpResistanceScale : 1.0f);
+  const float resistance = t.collisionResistance * (state_ == RagdollState::GetUp ? t.getUpResistanceScale : 1.0f) *
+                           (knockedOut_ ? t.knockedOutResistanceScale : 1.0f);
   const float loss = std::max(0.0f, unpin) / std::max(resistance, 1e-3f);
   MuscleState& s = muscles_[size_t(i)];
   s.hitPin = std::max(0.0f, s.hitPin - loss);
@@ -202,7 +204,8 @@ void Ragdoll::UpdateState(float h) {
   switch (state_) {
     case RagdollState::Puppet:
       regainPins(t.regainPinSpeed);
-      if (rootDistance > t.knockOutDistance || chestDistance > t.knockOutDistance) {
+      if (const float knockOut = knockedOut_ ? t.knockedOutDistance : t.knockOutDistance;
+          rootDistance > knockOut || chestDistance > knockOut) {
         EnterState(RagdollState::Unpinned);
         if (events.onLostBalance) events.onLostBalance();
       }

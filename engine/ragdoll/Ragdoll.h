@@ -87,6 +87,11 @@ class Ragdoll {
   [[nodiscard]] RagdollState State() const { return state_; }
   /// Switches to the dead state (limp, stays down). There is no way back.
   void SetDead();
+  /// Knocked out (e.g. a dying fighter before the final hit): hits unpin it almost fully (resistance ×
+  /// knockedOutResistanceScale) and it loses balance once root or chest is knockedOutDistance off its
+  /// target, so the next real hit fells it for sure. Off again with false; SetDead does not clear it.
+  void SetKnockedOut(bool knockedOut = true) { knockedOut_ = knockedOut; }
+  [[nodiscard]] bool IsKnockedOut() const { return knockedOut_; }
   /// Seconds spent in the current state.
   [[nodiscard]] float StateTime() const { return stateTime_; }
   /// Master weights (0..1) multiplying every pin and muscle (on top of state and hits).
@@ -119,6 +124,8 @@ class Ragdoll {
     glm::vec3 pendingForce{0.0f};
     glm::vec3 pendingPoint{0.0f};
     bool hasPendingForce = false;
+    glm::quat driveTarget{1, 0, 0, 0};  // body target and body rotations of the current Drive pass
+    glm::quat driveBody{1, 0, 0, 0};
   };
 
   void UpdateState(float h);
@@ -140,6 +147,7 @@ class Ragdoll {
   float getUpPin_ = 0.0f;
   float masterPin_ = 1.0f;
   float masterMuscle_ = 1.0f;
+  bool knockedOut_ = false;
 };
 
 }  // namespace engine

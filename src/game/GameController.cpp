@@ -1,22 +1,88 @@
 #include "game/GameController.h"
 
+#include <utility>
+
+#include "camera/CameraFollow.h"
+#include "camera/CameraHandle.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Events.h"
+#include "fighters/RoleControl.h"
 #include "game/GameDefine.h"
+#include "game/GamePanel.h"
 #include "game/GlobalHandle.h"
 
 void GameController::Awake() {
     engine::Scene& scene = gameObject().scene();
+
+    // 1. The camera onto its look target.
+    if (cameraHandle) cameraHandle->ResetCamera(cameraFollow.Get());
+
+    // 2. The hub, on the first load only: beside this top-level object, so it can survive scene loads,
+    // at the main camera's position.
     if (!scene.FindWithTag(GlobalHandle::kTag)) {
-        // Created beside this (top-level) object, so it can survive scene loads.
-        scene.Instantiate(globalObj, transform().Parent());
+        engine::GameObject* hub = scene.Instantiate(globalObj, transform().Parent());
+        engine::GameObject* camera = scene.FindWithTag(kMainCameraTag);
+        if (hub && camera) hub->transform().SetPosition(camera->transform().Position());
     }
+
+    // 3. The rig follows from now on.
+    if (cameraHandle) cameraHandle->cameraState = CameraState::Normal;
+
+    // 4. The level to stage (the hub's creation loaded the sequence).
     ::GameDefine* define = GlobalHandle::GameDefine();
     if (!define) {
         engine::Log("no level sequence: the hub is missing");
         return;
     }
     code_ = define->GetCurrentLevel();
-    engine::Events::Emit("level_start", {{"code", code_}, {"level_index", define->GameLevel}});
+    const int attackType = GameDefine::TypeOf(code_);
+    const int actionID = GameDefine::ActionOf(code_);
+    int scenery = GameDefine::SceneOf(code_);
+
+    // 5. The scenery its last digit names; entry 0 past the end of the list.
+    if (scenery < 0 || scenery >= static_cast<int>(gameSceneObj.size())) scenery = 0;
+    if (!gameSceneObj.empty()) {
+        scene.Instantiate(gameSceneObj[static_cast<size_t>(scenery)], sceneNode ? &sceneNode->transform() : nullptr);
+    }
+    engine::Events::Emit("level_start", {{"code", code_},
+                                         {"level_index", define->GameLevel},
+                                         {"attack_type", attackType},
+                                         {"action_id", actionID},
+                                         {"scenery", scenery}});
+
+    // 6.-7. The defender at the origin, the attacker 1.5 in front of it with the level's attack.
+    if (!roleControl) return;
+    roleControl->RegShowDefenseRole(0, glm::vec3(0.0f));
+    roleControl->RegShowAttackRole(0, glm::vec3(0.0f, 0.0f, 1.5f), attackType, actionID);
+}
+
+void GameController::ToHelpHimeFight(std::function<void()> readyFinishCall) {
+    // The side view: straight to the right of the look target, 4.5 away, over 2 seconds.
+    if (cameraHandle) cameraHandle->AdjustCameraLength(0.0f, 0.0f, -1.0f, 4.5f, 2.0f);
+    if (roleControl) roleControl->ToHelpHimFight(std::move(readyFinishCall));
+}
+
+void GameController::GetRoleHandFootPos(glm::vec3& handPos, glm::vec3& footPos) {
+    if (roleControl) roleControl->GetRoleHandFootPos(handPos, footPos);
+}
+
+void GameController::BeginMoveBodyBone(engine::HumanoidBone bodyBones, bool fromBegin) {
+    if (roleControl) roleControl->BeginMoveBodyBone(bodyBones, fromBegin);
+}
+
+void GameController::MoveRoleBodyBone(glm::vec2 screenPos) {
+    if (roleControl) roleControl->MoveRoleBodyBone(screenPos);
+}
+
+void GameController::EndMoveBodyBone() {
+    if (roleControl) roleControl->EndMoveBodyBone();
+}
+
+void GameController::GameLevelWin() {
+    if (gamePanel) gamePanel->GameLevelWin();
+}
+
+void GameController::FightInTouch() {
+    if (gamePanel) gamePanel->FightInCollider();
 }

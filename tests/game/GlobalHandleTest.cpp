@@ -38,11 +38,12 @@ TEST_F(GlobalHandleTest, OneHubAcrossReloadsWithItsServicesInOrder) {
     EXPECT_EQ(bridge->calls[0].method, "RegPlayOpenADinfo");
     EXPECT_EQ(bridge->calls[0].args, (std::vector<std::string>{"YES"}));
 
+    size_t roots = Scene().RootObjects().size();
     for (int i = 0; i < 5; ++i) Reload();
     EXPECT_EQ(Scene().FindGameObjectsWithTag("GlobalSingle").size(), 1u);
     EXPECT_EQ(GlobalHandle::Instance(), hub);
     EXPECT_EQ(bridge->calls.size(), 1u) << "start-up steps run once";
-    EXPECT_EQ(Scene().RootObjects().size(), 2u) << "the hub and the new root controller";
+    EXPECT_EQ(Scene().RootObjects().size(), roots) << "a reload rebuilds the same scene beside the one hub";
 }
 
 TEST_F(GlobalHandleTest, LookupNoticesADestroyedService) {

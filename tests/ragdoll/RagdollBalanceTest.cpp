@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -41,10 +42,14 @@ struct BalanceScene {
   bool wasFrontUp = false;
 };
 
+// Harder than a block's hit (unpin 120, 400 N), which a fighter on its feet must withstand.
+constexpr float kHardUnpin = 600.0f;
+constexpr float kHardForce = 800.0f;
+
 TEST(RagdollBalance, AHardHitTowardItsBackFellsItAndItGetsUpAgain) {
   BalanceScene b;
   const float hitAt = b.scene.time;
-  b.scene.HitAll(b.figure, 120.0f, {0, 0, -400.0f}, b.Chest());
+  b.scene.HitAll(b.figure, kHardUnpin, {0, 0, -kHardForce}, b.Chest());
   b.Run(1.0f);
   EXPECT_GT(b.lostAt, 0.0f);
   EXPECT_LT(b.lostAt - hitAt, 0.6f);
@@ -75,10 +80,50 @@ TEST(RagdollBalance, ABlockPushMovesItBackWithoutFellingIt) {
   EXPECT_EQ(b.Doll().State(), RagdollState::Puppet);
 }
 
+// The fight code deals the attacker the same hit in a block and in a counter; only a counter's attacker
+// is knocked out first. The block must push it back and leave it standing, the counter must fell it.
+TEST(RagdollBalance, TheSameHitOnlyFellsAKnockedOutFighter) {
+  struct Case {
+    glm::vec3 direction;  // unit, figure faces +z
+    bool knockedOut;
+  };
+  const glm::vec3 back{0, 0, -1};
+  const glm::vec3 backLeft = glm::normalize(glm::vec3(-0.6f, 0, -1));
+  const glm::vec3 backUp = glm::normalize(glm::vec3(0, 0.4f, -1));
+  for (const Case& c : {Case{back, false}, Case{backLeft, false}, Case{backUp, false}, Case{back, true},
+                        Case{backLeft, true}, Case{backUp, true}}) {
+    BalanceScene b;
+    b.Doll().SetKnockedOut(c.knockedOut);
+    EXPECT_EQ(b.Doll().IsKnockedOut(), c.knockedOut);
+    const glm::vec3 start = b.Hips();
+    const float hitAt = b.scene.time;
+    b.scene.HitAll(b.figure, 120.0f, c.direction * 400.0f, b.Chest());
+    float pushed = 0.0f;
+    for (int i = 0; i < 100; ++i) {  // 2 s
+      b.Run(0.02f);
+      glm::vec3 moved = b.Hips() - start;
+      moved.y = 0.0f;
+      pushed = std::max(pushed, glm::length(moved));
+    }
+    const std::string label = std::string(c.knockedOut ? "knocked out" : "on guard") + " dir " +
+                              std::to_string(c.direction.x) + "," + std::to_string(c.direction.y);
+    if (c.knockedOut) {
+      ASSERT_GT(b.lostAt, 0.0f) << label;
+      EXPECT_LT(b.lostAt - hitAt, 0.5f) << label;
+    } else {
+      std::printf("block hit pushed the hips back %.1f cm\n", pushed * 100.0f);
+      EXPECT_LT(b.lostAt, 0.0f) << label;
+      EXPECT_EQ(b.Doll().State(), RagdollState::Puppet) << label;
+      EXPECT_GT(pushed, 0.05f) << label;
+      EXPECT_GT(b.Chest().y, 1.2f) << label;
+    }
+  }
+}
+
 TEST(RagdollBalance, DeadStaysDown) {
   BalanceScene b;
   b.Doll().events.onLostBalance = [&] { b.Doll().SetDead(); };
-  b.scene.HitAll(b.figure, 120.0f, {0, 0, -400.0f}, b.Chest());
+  b.scene.HitAll(b.figure, kHardUnpin, {0, 0, -kHardForce}, b.Chest());
   b.Run(8.0f);
   EXPECT_EQ(b.Doll().State(), RagdollState::Dead);
   EXPECT_LT(b.getUpAt, 0.0f);

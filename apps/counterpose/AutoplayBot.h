@@ -1,0 +1,55 @@
+#pragma once
+
+#include <glm/vec2.hpp>
+#include <nlohmann/json.hpp>
+
+#include "apps/counterpose/ScreenView.h"
+
+namespace engine {
+class Scene;
+class ScriptPointer;
+}  // namespace engine
+
+namespace app {
+
+/// Plays as a person would, through the pointer only: it looks at the screen (buttons, markers, the
+/// figures' screen positions), presses help, picks a limb by its marker, drags it onto a bone of the
+/// attacker that does not strike (its chest or spine), lets go, and presses next after a win. It skips a
+/// level only once the skip button shows, after the ninth attempt.
+class AutoplayBot {
+public:
+    /// Attempts on one level before the bot takes the skip button (which shows from the ninth on).
+    static constexpr int kSkipAfter = 9;
+
+    AutoplayBot(engine::Scene& scene, engine::ScriptPointer& pointer);
+
+    /// Looks and acts before the frame that starts at game time `now`.
+    void Step(double now);
+    /// Hands the bot every event.
+    void OnEvent(const nlohmann::json& event);
+    /// Levels left through next or skip.
+    int LevelsDone() const { return levelsDone_; }
+    int Wins() const { return wins_; }
+    int Skips() const { return skips_; }
+
+private:
+    enum class State { Look, Dragging, Released };
+    /// Where the limb should go: the attacker's chest (hand) or spine (foot) on screen, if visible.
+    bool TargetOnScreen(bool hand, glm::vec2& out) const;
+    void Tap(glm::vec2 p);
+
+    engine::Scene* scene_;
+    engine::ScriptPointer* pointer_;
+    ScreenView view_;
+    State state_ = State::Look;
+    bool releasePending_ = false;
+    bool pickedHand_ = true;
+    double stateSince_ = 0.0;
+    double lastTap_ = -10.0;
+    int attempts_ = 0;  ///< resolved attacks on this level
+    int levelsDone_ = 0;
+    int wins_ = 0;
+    int skips_ = 0;
+};
+
+}  // namespace app

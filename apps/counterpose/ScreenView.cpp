@@ -1,0 +1,51 @@
+#include "apps/counterpose/ScreenView.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "game/GamePanel.h"
+
+namespace app {
+
+GamePanel* ScreenView::Panel() const {
+    for (engine::GameObject* root : scene_->RootObjects()) {
+        if (GamePanel* p = root->GetComponentInChildren<GamePanel>()) {
+            if (!p->IsDestroyPending()) return p;
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+engine::RectTransform* RectOf(engine::Component* c) {
+    return c ? c->gameObject().GetComponent<engine::RectTransform>() : nullptr;
+}
+
+engine::RectTransform* Element(GamePanel& p, const std::string& name) {
+    if (name == "help") return RectOf(p.helpBtn.Get());
+    if (name == "hand") return p.touchHandImg.Get();
+    if (name == "foot") return p.touchFootImg.Get();
+    if (name == "next") return RectOf(p.nextBtn.Get());
+    if (name == "skip") return RectOf(p.btnJumpNext.Get());
+    if (name == "vibration") return RectOf(p.zhengdongBtn.Get());
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<glm::vec2> ScreenView::CenterOf(const std::string& name) const {
+    GamePanel* p = Panel();
+    engine::RectTransform* r = p ? Element(*p, name) : nullptr;
+    if (!r) return std::nullopt;
+    return r->ScreenCenter();
+}
+
+bool ScreenView::Shown(const std::string& name) const {
+    GamePanel* p = Panel();
+    engine::RectTransform* r = p ? Element(*p, name) : nullptr;
+    return r && r->gameObject().activeInHierarchy();
+}
+
+}  // namespace app

@@ -1,0 +1,28 @@
+#include "content/attacks/AttackAssets.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace content {
+
+std::string AttackAssetPath(std::string_view relative) {
+  const char* env = std::getenv("CP_SOURCE_DIR");
+  std::string root = env && *env ? env : CP_ATTACKS_SOURCE_DIR;
+  return root + "/assets/attacks/" + std::string(relative);
+}
+
+engine::Result<nlohmann::json> ReadAttackJson(std::string_view relative) {
+  const std::string path = AttackAssetPath(relative);
+  std::ifstream file(path);
+  if (!file) return engine::Result<nlohmann::json>::Fail("cannot open " + path);
+  std::stringstream text;
+  text << file.rdbuf();
+  nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/true);
+  if (doc.is_discarded()) return engine::Result<nlohmann::json>::Fail(path + ": not valid JSON");
+  return doc;
+}
+
+}  // namespace content

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct FT_LibraryRec_;
+struct FT_FaceRec_;
+struct hb_font_t;
+
+namespace engine {
+
+/// One loaded font face: FreeType for outlines and bitmaps, HarfBuzz for shaping. Owned by a FontSet.
+struct FontFace {
+    std::string file;
+    int index = 0;  ///< face index inside a collection (.ttc)
+    FT_FaceRec_* face = nullptr;
+    hb_font_t* hbFont = nullptr;
+    int pixelSize = 0;  ///< the size the face is set to now
+};
+
+/// The system's fonts as fontconfig finds them, loaded on first use and kept. One per renderer; not
+/// thread-safe (nothing in the engine is).
+class FontSet {
+public:
+    FontSet();
+    ~FontSet();
+    FontSet(const FontSet&) = delete;
+    FontSet& operator=(const FontSet&) = delete;
+
+    /// False when FreeType or fontconfig could not start; every lookup then fails.
+    bool Ok() const { return library_ != nullptr; }
+
+    /// The face for text in `language` (a BCP 47 tag), bold or regular; -1 when no font is found.
+    int FaceForLanguage(const std::string& language, bool bold);
+    /// A face that has a glyph for `codepoint`, preferring fonts for `language`; -1 when none does.
+    int FaceForCodepoint(uint32_t codepoint, const std::string& language, bool bold);
+    /// Whether face `faceId` has a glyph for `codepoint`.
+    bool HasGlyph(int faceId, uint32_t codepoint) const;
+
+    /// The face with its FreeType size set to `pixelSize` (HarfBuzz follows it).
+    FontFace& Sized(int faceId, int pixelSize);
+    const FontFace& Face(int faceId) const { return *faces_[static_cast<size_t>(faceId)]; }
+    int FaceCount() const { return static_cast<int>(faces_.size()); }
+
+private:
+    int Load(const std::string& file, int index);
+    int Match(const std::string& language, bool bold, uint32_t codepoint);
+
+    FT_LibraryRec_* library_ = nullptr;
+    std::vector<std::unique_ptr<FontFace>> faces_;
+    std::unordered_map<std::string, int> byFile_;     // "file#index" -> face
+    std::unordered_map<std::string, int> byRequest_;  // "lang|bold|codepoint" -> face or -1
+};
+
+}  // namespace engine

@@ -1,0 +1,5 @@
+#include "camera/CameraFollow.h"
+
+#include "camera/CameraHandle.h"
+
+void CameraFollow::RegCameraHandle(CameraHandle* handle) { cameraHandle.Reset(handle); }

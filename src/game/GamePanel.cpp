@@ -1,0 +1,467 @@
+#include "game/GamePanel.h"
+
+#include <string>
+
+#include "camera/MainCamera.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/Events.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ParticleEffect.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/Text.h"
+#include "game/GameController.h"
+#include "game/GameDefine.h"
+#include "game/GlobalHandle.h"
+#include "input/TouchControl.h"
+#include "text/LanguageManage.h"
+
+namespace {
+
+void SetShown(engine::Component* c, bool shown) {
+    if (c) c->gameObject().SetActive(shown);
+}
+
+bool Shown(const engine::Component* c) { return c && c->gameObject().activeInHierarchy(); }
+
+// The level index being played; the introductory level when there is no level sequence.
+int CurrentGameLevel() {
+    ::GameDefine* define = GlobalHandle::GameDefine();
+    return define ? define->GameLevel : -1;
+}
+
+engine::Routine DelayRoutine(float seconds, std::function<void()> call) {
+    co_await engine::WaitSeconds{seconds};
+    call();
+}
+
+// The hub's delayed call (owned by `owner`, or by the hub when none is given). Without a hub (the
+// screen alone, in tests) the screen runs it itself.
+void Delay(float seconds, std::function<void()> call, engine::Component* owner, engine::Component& screen) {
+    if (GlobalHandle* hub = GlobalHandle::Instance()) {
+        hub->DelayCall(seconds, std::move(call), engine::Ref<engine::Component>(owner));
+    } else {
+        screen.StartRoutine(DelayRoutine(seconds, std::move(call)));
+    }
+}
+
+}  // namespace
+
+// --- set-up ---------------------------------------------------------------------------------------------
+
+void GamePanel::Awake() {
+    switch (LanguageManage::LanguageOfTag(engine::Device::SystemLanguage())) {
+        case TextLanguage::ChineseSimplified:
+            if (nextText) nextText->text = "继续";
+            if (helpText) helpText->text = "帮助他！";
+            if (btnJumpNextTxt) btnJumpNextTxt->text = "跳过";
+            break;
+        case TextLanguage::ChineseTraditional:
+            if (nextText) nextText->text = "繼續";
+            if (helpText) helpText->text = "幫助他！";
+            if (btnJumpNextTxt) btnJumpNextTxt->text = "跳過";
+            break;
+        default:
+            break;  // other languages keep the labels the screen was built with
+    }
+    SetShown(btnJumpNext.Get(), false);
+}
+
+void GamePanel::Start() {
+    if (gameLevelText) gameLevelText->text = "Level " + std::to_string(CurrentGameLevel() + 2);
+    SetShown(nextBtn.Get(), false);
+    SetShown(helpBtn.Get(), true);
+    ResetTouchImg();
+    UpdateVibrationState();
+    SetShown(handTrans.Get(), false);
+}
+
+void GamePanel::OnDestroy() {
+    helpPulse_.Kill();
+    moveHandleTip.Kill();
+}
+
+void GamePanel::ClearTouchCalls() {
+    if (!touchControl) return;
+    touchControl->touchBeginCallFun = nullptr;
+    touchControl->touchCallFun = nullptr;
+    touchControl->touchEndFun = nullptr;
+}
+
+void GamePanel::HideMarkers() {
+    SetShown(touchHandImg.Get(), false);
+    SetShown(touchFootImg.Get(), false);
+    handInShow = false;
+}
+
+void GamePanel::ResetTouchImg() {
+    SetShown(touchHandImg.Get(), false);
+    SetShown(touchFootImg.Get(), false);
+    for (engine::RectTransform* marker : {touchHandImg.Get(), touchFootImg.Get()}) {
+        if (marker) marker->SetAnchoredPosition3D(glm::vec3(0.0f));
+    }
+    if (touchControl) {
+        touchControl->touchBeginCallFun = nullptr;
+        touchControl->touchCallFun = nullptr;
+    }
+    helpPulse_.Kill();
+    if (!helpText) return;
+    engine::Ref<engine::Text> text = helpText;
+    auto get = [text] { return text ? text->color : glm::vec4(0.0f); };
+    auto set = [text](glm::vec4 c) {
+        if (text) text->color = c;
+    };
+    helpPulse_ = engine::Sequence::Create();
+    helpPulse_.Append(engine::Tween::Fade(get, set, 1.0f, 1.0f))
+        .AppendInterval(0.3f)
+        .Append(engine::Tween::Fade(get, set, 0.0f, 0.7f))
+        .SetLoops(-1)
+        .SetLink(LifeToken());
+}
+
+// --- help and the ready gate ----------------------------------------------------------------------------
+
+void GamePanel::Btn_ClickToHelp() {
+    SetShown(helpBtn.Get(), false);
+    SetShown(gameLevelText.Get(), false);
+    readyActionLevel = 0;
+    engine::Ref<GamePanel> self(this);
+    auto ready = [self] {
+        if (self) self->ToShowFightMove();
+    };
+    if (gameController) gameController->ToHelpHimeFight(ready);
+    ClearTouchCalls();
+    Delay(2.3f, ready, this, *this);
+    engine::Events::Emit("help");
+}
+
+void GamePanel::ToShowFightMove() {
+    if (readyActionLevel > 0) BeginCheckTouch();
+    readyActionLevel += 1;
+}
+
+void GamePanel::BeginCheckTouch() {
+    UpdateHandFootPos();
+    if (touchControl) {
+        engine::Ref<GamePanel> self(this);
+        touchControl->touchBeginCallFun = [self](glm::vec2 p) {
+            if (self) self->CheckTouchBodyItem(p);
+        };
+    }
+    SetShown(touchHandImg.Get(), true);
+    SetShown(touchFootImg.Get(), true);
+    handInShow = true;
+    ShowLevelTip(true);
+    engine::Events::Emit("touch_open");
+}
+
+// --- the limbs ------------------------------------------------------------------------------------------
+
+bool GamePanel::isTouchInBody(const engine::RectTransform& marker, glm::vec2 pos) const {
+    // The marker's size is used as pixels without canvas conversion, as the layout intends.
+    glm::vec2 screen = engine::Screen::Size();
+    glm::vec2 a = marker.anchorMin;
+    glm::vec2 size = marker.RectSize();
+    glm::vec3 scale = marker.transform().LocalScale();
+    return std::abs(pos.x - a.x * screen.x) < size.x * scale.x * 0.5f &&
+           std::abs(pos.y - a.y * screen.y) < size.y * scale.y * 0.5f;
+}
+
+void GamePanel::CheckTouchBodyItem(glm::vec2 pos) {
+    int bone = 0;
+    bool fromBegin = false;
+    if (Shown(touchFootImg.Get()) && Shown(touchHandImg.Get())) {
+        // The foot is tested first: a press inside both markers picks the foot.
+        if (isTouchInBody(*touchFootImg, pos)) {
+            bone = kFootBone;
+            SetShown(touchHandImg.Get(), false);
+        } else if (isTouchInBody(*touchHandImg, pos)) {
+            bone = kHandBone;
+            SetShown(touchFootImg.Get(), false);
+        } else {
+            return;
+        }
+        fromBegin = true;
+        if (touchControl) {
+            engine::Ref<GamePanel> self(this);
+            touchControl->touchCallFun = [self](glm::vec2 d) {
+                if (self) self->TouchMoveBodyItem(d);
+            };
+            touchControl->touchEndFun = [self] {
+                if (self) self->TouchEndCall();
+            };
+        }
+    } else {
+        // A limb was picked earlier in this attack: keep posing it from where the last drag left it.
+        bone = Shown(touchFootImg.Get()) ? kFootBone : kHandBone;
+    }
+    limbBone_ = bone;
+    engine::Events::Emit("limb", {{"bone", bone}, {"from_begin", fromBegin}});
+    if (gameController) gameController->BeginMoveBodyBone(static_cast<engine::HumanoidBone>(bone), fromBegin);
+}
+
+void GamePanel::TouchMoveBodyItem(glm::vec2 delta) {
+    if (gameController) gameController->MoveRoleBodyBone(delta);
+}
+
+void GamePanel::TouchEndCall() {
+    ShowLevelTip(false);
+    if (gameController) gameController->EndMoveBodyBone();
+}
+
+void GamePanel::UpdateHandFootPos() {
+    MainCamera* camera = MainCamera::Main();
+    if (!gameController || !camera) return;
+    glm::vec3 hand{0.0f}, foot{0.0f};
+    gameController->GetRoleHandFootPos(hand, foot);
+    glm::vec2 screen = engine::Screen::Size();
+    auto place = [&](engine::RectTransform* marker, const glm::vec3& world) {
+        if (!marker) return;
+        glm::vec3 p = camera->WorldToScreenPoint(world);
+        marker->SetAnchors(glm::vec2(p.x, p.y) / screen);
+    };
+    place(touchHandImg.Get(), hand);
+    place(touchFootImg.Get(), foot);
+}
+
+void GamePanel::Update() {
+    if (handInShow && engine::Time::FrameCount() % 2 == 0) UpdateHandFootPos();
+}
+
+// --- the introductory hint ------------------------------------------------------------------------------
+
+void GamePanel::ShowLevelTip(bool show) {
+    moveHandleTip.Kill();
+    moveHandleTip = engine::Sequence();
+    if (!show || CurrentGameLevel() != -1 || !handTrans) {
+        SetShown(handTrans.Get(), false);
+        return;
+    }
+    SetShown(handTrans.Get(), true);
+    engine::Ref<engine::RectTransform> hand = handTrans;
+    engine::Ref<engine::RectTransform> foot = touchFootImg;
+    engine::Ref<engine::Image> picture = handImg;
+    moveHandleTip = engine::Sequence::Create();
+    moveHandleTip.AppendCallback([hand, foot] {
+        if (!hand || !foot) return;
+        hand->anchoredPosition = glm::vec2(0.0f);
+        hand->anchorMin = foot->anchorMin;
+        hand->anchorMax = foot->anchorMax;
+    });
+    moveHandleTip.Append(engine::Tween::Fade([picture] { return picture ? picture->color : glm::vec4(0.0f); },
+                                             [picture](glm::vec4 c) {
+                                                 if (picture) picture->color = c;
+                                             },
+                                             1.0f, 0.2f));
+    moveHandleTip.Append(engine::Tween::Anchor([hand] { return hand ? hand->anchorMin : glm::vec2(0.0f); },
+                                               [hand](glm::vec2 a) {
+                                                   if (hand) hand->SetAnchors(a);
+                                               },
+                                               glm::vec2(0.5f), 1.0f));
+    moveHandleTip.AppendInterval(0.25f).SetLoops(-1).SetLink(LifeToken());
+}
+
+// --- resolution, win and leaving ------------------------------------------------------------------------
+
+void GamePanel::FightInCollider() {
+    ClearTouchCalls();
+    HideMarkers();
+    attackTimes += 1;
+    ShowLevelTip(false);
+    // From the ninth resolved attack on, the player may skip the level.
+    if (attackTimes > 8) SetShown(btnJumpNext.Get(), true);
+}
+
+void GamePanel::GameLevelWin() {
+    ClearTouchCalls();
+    HideMarkers();
+    SetShown(winText.Get(), true);
+    for (auto& particle : winParticle) {
+        if (particle) particle->Play();
+    }
+    engine::Events::Emit("win", {{"attempts", attackTimes}});
+    // Owned by the hub: a reload within the second finds the button gone and does nothing.
+    engine::Ref<engine::Button> next = nextBtn;
+    Delay(1.0f, [next] { SetShown(next.Get(), true); }, nullptr, *this);
+}
+
+void GamePanel::GameNextLevel() {
+    ::GameDefine* define = GlobalHandle::GameDefine();
+    if (!define) {
+        engine::Log("next level: no level sequence");
+        return;
+    }
+    define->LevelUpgrade();
+    engine::Events::Emit("level_upgrade", {{"level_index", define->GameLevel}});
+    gameObject().scene().RequestLoad();
+}
+
+void GamePanel::GameJumpLevel() {
+    ::GameDefine* define = GlobalHandle::GameDefine();
+    if (!define) {
+        engine::Log("skip level: no level sequence");
+        return;
+    }
+    define->LevelUpgrade();
+    engine::Events::Emit("skip", {{"attempts", attackTimes}});
+    engine::Events::Emit("level_upgrade", {{"level_index", define->GameLevel}});
+    gameObject().scene().RequestLoad();
+}
+
+// --- vibration ------------------------------------------------------------------------------------------
+
+void GamePanel::btn_ChangeZhengdong() {
+    GlobalHandle* hub = GlobalHandle::Instance();
+    if (!hub) return;
+    hub->SetVibrationState(!hub->GettVibrationState());
+    UpdateVibrationState();
+    // A short confirmation; it only happens when vibration was just switched on.
+    hub->PhoneVibration("0");
+}
+
+void GamePanel::UpdateVibrationState() {
+    GlobalHandle* hub = GlobalHandle::Instance();
+    bool on = hub ? hub->GettVibrationState() : true;
+    SetShown(zhengdongImg[0].Get(), false);
+    SetShown(zhengdongImg[1].Get(), false);
+    SetShown(zhengdongImg[on ? 0 : 1].Get(), true);
+}
+
+// --- the layout -----------------------------------------------------------------------------------------
+// Written in canvas units for the 1080 x 1920 reference screen, origin bottom-left.
+
+namespace {
+
+engine::RectTransform* AddRect(engine::Scene& scene, const char* name, engine::Transform& parent, glm::vec2 anchor,
+                               glm::vec2 pivot, glm::vec2 position, glm::vec2 size) {
+    engine::GameObject* go = scene.CreateGameObject(name, &parent);
+    return go->AddComponent<engine::RectTransform>(
+        [&](engine::RectTransform& r) { r.Set(anchor, anchor, pivot, position, size); });
+}
+
+engine::RectTransform* AddStretch(engine::Scene& scene, const char* name, engine::Transform& parent) {
+    engine::GameObject* go = scene.CreateGameObject(name, &parent);
+    return go->AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
+        r.Set({0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f});
+    });
+}
+
+engine::Text* AddLabel(engine::Scene& scene, const char* name, engine::Transform& parent, const char* text,
+                       int fontSize) {
+    engine::RectTransform* rect = AddStretch(scene, name, parent);
+    return rect->gameObject().AddComponent<engine::Text>([&](engine::Text& t) {
+        t.text = text;
+        t.fontSize = fontSize;
+        t.raycastTarget = false;
+    });
+}
+
+engine::Image* AddImage(engine::RectTransform* rect, const char* sprite, glm::vec4 colour) {
+    return rect->gameObject().AddComponent<engine::Image>([&](engine::Image& i) {
+        i.sprite = sprite;
+        i.color = colour;
+    });
+}
+
+// A button with a plate and a label filling it.
+engine::Button* AddButton(engine::Scene& scene, const char* name, engine::Transform& parent, glm::vec2 anchor,
+                          glm::vec2 pivot, glm::vec2 position, glm::vec2 size, const char* sprite, const char* label,
+                          engine::Text** labelOut) {
+    engine::RectTransform* rect = AddRect(scene, name, parent, anchor, pivot, position, size);
+    AddImage(rect, sprite, {1.0f, 1.0f, 1.0f, 1.0f});
+    engine::Button* button = rect->gameObject().AddComponent<engine::Button>();
+    if (label) {
+        engine::Text* text = AddLabel(scene, "Text", rect->transform(), label, 64);
+        if (labelOut) *labelOut = text;
+    }
+    return button;
+}
+
+}  // namespace
+
+GamePanel* GamePanel::BuildScreen(engine::Scene& scene, TouchControl* touch) {
+    engine::GameObject* canvasObj = scene.CreateGameObject("GameCanvas");
+    canvasObj->AddComponent<engine::RectTransform>();
+    canvasObj->AddComponent<engine::CanvasScaler>([](engine::CanvasScaler& s) { s.matchWidthOrHeight = 0.5f; });
+    canvasObj->AddComponent<engine::Canvas>([](engine::Canvas& c) { c.planeDistance = 1.0f; });
+    if (!scene.Find("EventSystem")) scene.CreateGameObject("EventSystem")->AddComponent<engine::EventSystem>();
+
+    engine::RectTransform* panelRect = AddStretch(scene, "GamePanel", canvasObj->transform());
+    engine::Transform& root = panelRect->transform();
+
+    engine::Text* levelText = AddLabel(scene, "GameLevel", root, "Level 1", 88);
+    levelText->gameObject().GetComponent<engine::RectTransform>()->Set({0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 1.0f},
+                                                                       {0.0f, -200.0f}, {800.0f, 140.0f});
+    engine::Text* winLabel = AddLabel(scene, "WinText", root, "You win!", 120);
+    winLabel->gameObject().GetComponent<engine::RectTransform>()->Set({0.5f, 0.72f}, {0.5f, 0.72f}, {0.5f, 0.5f},
+                                                                      {0.0f, 0.0f}, {900.0f, 220.0f});
+    winLabel->gameObject().SetActive(false);
+
+    // The markers and the pointing hand sit below the buttons, so buttons stay pressable over them.
+    engine::RectTransform* hand = AddRect(scene, "TouchHand", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {190.0f, 190.0f});
+    AddImage(hand, "marker_hand", {0.3f, 0.8f, 1.0f, 0.8f});
+    engine::RectTransform* foot = AddRect(scene, "TouchFoot", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {190.0f, 190.0f});
+    AddImage(foot, "marker_foot", {1.0f, 0.6f, 0.2f, 0.8f});
+    engine::RectTransform* pointer = AddRect(scene, "PointingHand", root, {0.5f, 0.5f}, {0.3f, 0.9f}, {}, {160.0f, 160.0f});
+    engine::Image* pointerImg = AddImage(pointer, "pointing_hand", {1.0f, 1.0f, 1.0f, 0.0f});
+    pointer->gameObject().SetActive(false);
+
+    std::vector<engine::Ref<engine::ParticleEffect>> particles;
+    for (float x : {0.3f, 0.7f}) {
+        engine::RectTransform* p = AddRect(scene, "WinParticle", root, {x, 0.72f}, {0.5f, 0.5f}, {}, {10.0f, 10.0f});
+        particles.emplace_back(p->gameObject().AddComponent<engine::ParticleEffect>(
+            [x](engine::ParticleEffect& e) { e.seed = x < 0.5f ? 11u : 23u; }));
+    }
+
+    engine::Text* helpLabel = nullptr;
+    engine::Text* nextLabel = nullptr;
+    engine::Text* skipLabel = nullptr;
+    engine::Button* help = AddButton(scene, "HelpBtn", root, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 300.0f},
+                                     {560.0f, 190.0f}, "button_help", "Help him!", &helpLabel);
+    engine::Button* next = AddButton(scene, "NextBtn", root, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 300.0f},
+                                     {560.0f, 190.0f}, "button_next", "Next", &nextLabel);
+    engine::Button* skip = AddButton(scene, "JumpBtn", root, {1.0f, 0.0f}, {1.0f, 0.0f}, {-60.0f, 110.0f},
+                                     {300.0f, 140.0f}, "button_skip", "Skip", &skipLabel);
+    helpLabel->color.w = 0.0f;  // the pulse fades it in
+    engine::Button* vibration = AddButton(scene, "ZhengdongBtn", root, {0.0f, 1.0f}, {0.0f, 1.0f}, {60.0f, -60.0f},
+                                          {150.0f, 150.0f}, "button_round", nullptr, nullptr);
+    engine::Image* iconOn = AddImage(AddStretch(scene, "VibrationOn", vibration->transform()), "vibration_on",
+                                     {1.0f, 1.0f, 1.0f, 1.0f});
+    engine::Image* iconOff = AddImage(AddStretch(scene, "VibrationOff", vibration->transform()), "vibration_off",
+                                      {1.0f, 1.0f, 1.0f, 1.0f});
+
+    GamePanel* panel = panelRect->gameObject().AddComponent<GamePanel>([&](GamePanel& g) {
+        g.helpText = helpLabel;
+        g.helpBtn = help;
+        g.nextBtn = next;
+        g.nextText = nextLabel;
+        g.winText = winLabel;
+        g.gameLevelText = levelText;
+        g.zhengdongBtn = vibration;
+        g.zhengdongImg = {engine::Ref<engine::Image>(iconOn), engine::Ref<engine::Image>(iconOff)};
+        g.touchHandImg = hand;
+        g.touchFootImg = foot;
+        g.touchControl = touch;
+        g.winParticle = particles;
+        g.handTrans = pointer;
+        g.handImg = pointerImg;
+        g.btnJumpNext = skip;
+        g.btnJumpNextTxt = skipLabel;
+    });
+    engine::Ref<GamePanel> self(panel);
+    help->onClick = [self] { if (self) self->Btn_ClickToHelp(); };
+    next->onClick = [self] { if (self) self->GameNextLevel(); };
+    skip->onClick = [self] { if (self) self->GameJumpLevel(); };
+    vibration->onClick = [self] { if (self) self->btn_ChangeZhengdong(); };
+    return panel;
+}

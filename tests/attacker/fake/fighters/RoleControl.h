@@ -1,0 +1,13 @@
+#pragma once
+
+#include "engine/core/Component.h"
+
+/// Stand-in for the fight coordinator in the attacker's tests: counts the calls the attacker makes.
+class RoleControl : public engine::Component {
+public:
+    int attackFinishCalls = 0;  ///< RoleAttackFinish calls
+    int fightBeginCalls = 0;    ///< ToFightAction calls (the play screen's fight-begin callback)
+
+    void RoleAttackFinish() { ++attackFinishCalls; }
+    void ToFightAction() { ++fightBeginCalls; }
+};

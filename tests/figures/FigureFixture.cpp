@@ -1,0 +1,83 @@
+#include "FigureFixture.h"
+
+#include "content/figures/BodyTemplate.h"
+#include "engine/anim/AnimatorControllerDef.h"
+#include "engine/anim/Clip.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Math.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/Prefs.h"
+#include "engine/scene/Rigidbody.h"
+
+using namespace engine;
+
+namespace figtest {
+
+FigureFixture::FigureFixture() {
+    Device::SetDataFolder(dir.Path());
+    Prefs::Reload();
+    SetLogToStderr(false);
+    sink = AddLogSink([this](std::string_view line) { logs.emplace_back(line); });
+    runtime = std::make_unique<Runtime>();
+    floor = Scene().CreateGameObject("Floor");
+    floor->transform().SetPosition({0, -0.5f, 0});
+    floor->AddComponent<CapsuleCollider>([](CapsuleCollider& c) {
+        c.def.shape = ColliderShape::Box;
+        c.def.halfExtents = {20, 0.5f, 20};
+        c.def.material.friction = 0.8f;
+    });
+    floor->AddComponent<Rigidbody>([](Rigidbody& r) { r.def.isStatic = true; });
+}
+
+FigureFixture::~FigureFixture() {
+    runtime.reset();
+    RemoveLogSink(sink);
+    SetLogToStderr(true);
+}
+
+Role* FigureFixture::Build(RoleTpye side, glm::vec3 position, float yawDegrees, RoleControlBase* control) {
+    Template body = side == RoleTpye::RoleAttack ? content::AttackBodyTemplate() : content::DefenseBodyTemplate();
+    GameObject* root = Scene().Instantiate(body);
+    root->transform().SetPositionAndRotation(position, Euler(0, yawDegrees, 0));
+    Role* role = root->GetComponent<Role>();
+    role->SetRoleWithID(control, 0, side);
+    return role;
+}
+
+void FigureFixture::RunFrames(int frames) {
+    for (int i = 0; i < frames; ++i) runtime->Frame(kFrame);
+}
+
+int FigureFixture::Logged(const std::string& part) const {
+    int n = 0;
+    for (const std::string& line : logs) n += line.find(part) != std::string::npos;
+    return n;
+}
+
+std::shared_ptr<const AnimatorController> IdleController() {
+    static std::shared_ptr<const AnimatorController> controller = [] {
+        auto clip = std::make_shared<Clip>();
+        clip->name = "Idle";
+        clip->length = 2.0f;
+        clip->loop = true;
+        clip->tracks.push_back({HumanoidBone::LeftUpperArm, {{0.0f, Euler(0, 0, 80)}, {2.0f, Euler(0, 0, 80)}}});
+        clip->tracks.push_back({HumanoidBone::RightUpperArm, {{0.0f, Euler(0, 0, -80)}, {2.0f, Euler(0, 0, -80)}}});
+        clip->tracks.push_back({HumanoidBone::Spine, {{0.0f, Euler(0, 0, 0)}, {1.0f, Euler(2, 0, 0)}, {2.0f, Euler(0, 0, 0)}}});
+        AnimatorControllerDef def;
+        def.name = "StandingIdle";
+        def.clips = {clip};
+        AnimatorLayerDef layer;
+        layer.name = "Base";
+        layer.states = {AnimatorStateDef{.name = "Idle", .tag = "Idle", .clip = "Idle"}};
+        layer.defaultState = "Idle";
+        def.layers = {layer};
+        std::string error;
+        auto made = AnimatorController::Create(def, &error);
+        EXPECT_TRUE(made) << error;
+        return made;
+    }();
+    return controller;
+}
+
+}  // namespace figtest

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "apps/counterpose/Options.h"
+#include "apps/counterpose/Script.h"
+
+namespace {
+
+using Kind = app::ScriptCommand::Kind;
+
+TEST(ScriptTest, ParsesEveryCommandAndSkipsComments) {
+    std::string error;
+    auto s = app::ParseScript("# intro\n"
+                              "tap @help   # the button\n"
+                              "wait 2.5\n"
+                              "wait-for touch_open\n"
+                              "press 540 900\n"
+                              "move 120 -40 0.5\n"
+                              "move 1 2\n"
+                              "\n"
+                              "release\n",
+                              error);
+    ASSERT_TRUE(s) << error;
+    ASSERT_EQ(s->size(), 7u);
+    EXPECT_EQ((*s)[0].kind, Kind::Tap);
+    EXPECT_EQ((*s)[0].target, "help");
+    EXPECT_EQ((*s)[1].seconds, 2.5f);
+    EXPECT_EQ((*s)[2].event, "touch_open");
+    EXPECT_EQ((*s)[3].point, glm::vec2(540, 900));
+    EXPECT_EQ((*s)[4].point, glm::vec2(120, -40));
+    EXPECT_EQ((*s)[4].seconds, 0.5f);
+    EXPECT_EQ((*s)[5].seconds, 0.0f);
+    EXPECT_EQ((*s)[6].kind, Kind::Release);
+    EXPECT_EQ((*s)[6].line, 9);
+}
+
+TEST(ScriptTest, RejectsBadLinesWithTheirNumber) {
+    const char* bad[] = {"jump 1 2", "press 1", "tap @elbow", "wait", "wait -1", "move 1", "release 3", "press x y"};
+    for (const char* line : bad) {
+        std::string error;
+        EXPECT_FALSE(app::ParseScript(std::string("wait 1\n") + line + "\n", error)) << line;
+        EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+    }
+}
+
+TEST(ScriptTest, OptionsTakeScriptOrAutoplayWithLevels) {
+    std::string error;
+    auto o = app::ParseOptions({"--headless", "--autoplay", "--levels", "3"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->autoplay);
+    EXPECT_EQ(o->levels, 3);
+    o = app::ParseOptions({"--script", "a.txt"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->script, "a.txt");
+    EXPECT_FALSE(app::ParseOptions({"--script", "a.txt", "--autoplay"}, error));
+    EXPECT_FALSE(app::ParseOptions({"--levels", "2"}, error));
+    EXPECT_FALSE(app::ParseOptions({"--autoplay", "--levels", "0"}, error));
+}
+
+}  // namespace
