@@ -3,12 +3,17 @@
 #include "camera/CameraFollow.h"
 #include "camera/CameraHandle.h"
 #include "camera/CameraRig.h"
+#include "camera/MainCamera.h"
 #include "content/HubTemplate.h"
 #include "content/animators/DefenderController.h"
 #include "content/attacks/AttackCatalogue.h"
 #include "content/figures/BodyTemplate.h"
+#include "content/stages/CameraRigValues.h"
 #include "content/stages/StageTemplates.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/Screen.h"
+#include "fighters/LookSpeed.h"
+#include "fighters/RoleDefenseControl.h"
 #include "fighters/RoleAttackControl.h"
 #include "fighters/RoleControl.h"
 #include "game/GameController.h"
@@ -16,6 +21,57 @@
 #include "input/TouchControl.h"
 
 namespace content {
+namespace {
+
+/// The defender's posing converts finger movement through the real main camera.
+class MainCameraView final : public MainCameraProjection {
+public:
+    glm::vec3 WorldToScreenPoint(const glm::vec3& world) const override {
+        if (MainCamera* c = MainCamera::Main()) return c->WorldToScreenPoint(world);
+        return SideViewProjection{}.WorldToScreenPoint(world);
+    }
+    glm::vec3 ScreenToWorldPoint(const glm::vec3& screen) const override {
+        if (MainCamera* c = MainCamera::Main()) return c->ScreenToWorldPoint(screen);
+        return SideViewProjection{}.ScreenToWorldPoint(screen);
+    }
+};
+
+/// After the rig has placed the camera: onlookers that leave its view hide.
+class OnlookerViewRelay final : public engine::Component {
+public:
+    int ExecutionOrder() const override { return 110; }  // after the camera rig (100)
+    void LateUpdate() override {
+        MainCamera* camera = MainCamera::Main();
+        if (!camera) return;
+        glm::vec2 size = engine::Screen::Size();
+        LookSpeed::CameraView view;
+        view.position = camera->transform().Position();
+        view.rotation = camera->transform().Rotation();
+        view.verticalFov = camera->fieldOfView;
+        view.aspect = size.y > 0 ? size.x / size.y : view.aspect;
+        view.nearPlane = camera->nearClip;
+        view.farPlane = camera->farClip;
+        LookSpeed::UpdateVisibility(view);
+    }
+};
+
+CameraRigSettings StageCameraSettings() {
+    CameraRigValues v;
+    CameraRigSettings s;
+    s.distanceBack = v.distanceBack;
+    s.distanceUp = v.distanceUp;
+    s.distanceRight = v.distanceRight;
+    s.distanceLength = v.distanceLength;
+    s.smooth = v.smooth;
+    s.lookPosition = v.lookPosition;
+    s.lookEulerDegrees = v.lookEulerDegrees;
+    s.verticalFov = v.verticalFov;
+    s.nearPlane = v.nearPlane;
+    s.farPlane = v.farPlane;
+    return s;
+}
+
+}  // namespace
 
 engine::Template AttackNodeTemplate() {
     return {[](engine::Scene& scene, engine::Transform* parent) {
@@ -45,7 +101,10 @@ void BuildPlayScene(engine::Scene& scene) {
         c.gameSceneObj = StageTemplates();
     });
 
-    CameraRig rig = BuildCameraRig(scene);
+    static const MainCameraView cameraView;
+    RoleDefenseControl::SetMainCamera(&cameraView);
+    CameraRig rig = BuildCameraRig(scene, StageCameraSettings());
+    rig.camera->gameObject().AddComponent<OnlookerViewRelay>();
     engine::GameObject* sceneNode = scene.CreateGameObject("SceneNode");
 
     RoleControl* roles = scene.CreateGameObject("RoleControl")->AddComponent<RoleControl>([&](RoleControl& r) {

@@ -7,22 +7,25 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 
-CameraRig BuildCameraRig(engine::Scene& scene) {
-    namespace d = camera_defaults;
+CameraRig BuildCameraRig(engine::Scene& scene, const CameraRigSettings& s) {
     CameraRig rig;
     engine::GameObject* look = scene.CreateGameObject("CameraLook");
-    look->transform().SetPositionAndRotation(d::kLookPosition, engine::Euler(0.0f, d::kLookYaw, 0.0f));
+    look->transform().SetPositionAndRotation(s.lookPosition, engine::Euler(s.lookEulerDegrees));
     rig.follow = look->AddComponent<CameraFollow>();
 
     engine::GameObject* camera = scene.CreateGameObject("Main Camera");
     camera->tag = "MainCamera";
-    rig.camera = camera->AddComponent<MainCamera>([](MainCamera& c) { c.fieldOfView = d::kFieldOfView; });
-    rig.handle = camera->AddComponent<CameraHandle>([](CameraHandle& h) {
-        h.distanceBack = d::kDistanceBack;
-        h.distanceUp = d::kDistanceUp;
-        h.distanceRight = d::kDistanceRight;
-        h.distanceLength = d::kDistanceLength;
-        h.smooth = d::kSmooth;
+    rig.camera = camera->AddComponent<MainCamera>([&](MainCamera& c) {
+        c.fieldOfView = s.verticalFov;
+        c.nearClip = s.nearPlane;
+        c.farClip = s.farPlane;
+    });
+    rig.handle = camera->AddComponent<CameraHandle>([&](CameraHandle& h) {
+        h.distanceBack = s.distanceBack;
+        h.distanceUp = s.distanceUp;
+        h.distanceRight = s.distanceRight;
+        h.distanceLength = s.distanceLength;
+        h.smooth = s.smooth;
     });
     return rig;
 }
