@@ -152,8 +152,9 @@ void Ragdoll::Hit(int i, float unpin, glm::vec3 force, glm::vec3 point) {
   if (!built_ || i < 0 || i >= MuscleCount()) return;
   if (!std::isfinite(unpin) || !IsFinite(force) || !IsFinite(point)) return;
   const RagdollTuning& t = def_.tuning;
-  const float resistance = t.collisionResistance * (state_ == RagdollState::GetUp ? t.getUpResistanceScale : 1.0f) *
-                           (knockedOut_ ? t.knockedOutResistanceScale : 1.0f);
+  const float stance = knockedOut_ ? t.knockedOutResistanceScale : braced_ ? t.bracedResistanceScale : 1.0f;
+  const float resistance =
+      t.collisionResistance * (state_ == RagdollState::GetUp ? t.getUpResistanceScale : 1.0f) * stance;
   const float loss = std::max(0.0f, unpin) / std::max(resistance, 1e-3f);
   MuscleState& s = muscles_[size_t(i)];
   s.hitPin = std::max(0.0f, s.hitPin - loss);
@@ -204,7 +205,7 @@ void Ragdoll::UpdateState(float h) {
   switch (state_) {
     case RagdollState::Puppet:
       regainPins(t.regainPinSpeed);
-      if (const float knockOut = knockedOut_ ? t.knockedOutDistance : t.knockOutDistance;
+      if (const float knockOut = knockedOut_ ? t.knockedOutDistance : braced_ ? t.bracedDistance : t.knockOutDistance;
           rootDistance > knockOut || chestDistance > knockOut) {
         EnterState(RagdollState::Unpinned);
         if (events.onLostBalance) events.onLostBalance();

@@ -92,6 +92,11 @@ class Ragdoll {
   /// target, so the next real hit fells it for sure. Off again with false; SetDead does not clear it.
   void SetKnockedOut(bool knockedOut = true) { knockedOut_ = knockedOut; }
   [[nodiscard]] bool IsKnockedOut() const { return knockedOut_; }
+  /// Braced (a fighter committed to its own attack): hits unpin it less (resistance ×
+  /// bracedResistanceScale) and it keeps its balance up to bracedDistance, so a block's hit pushes it
+  /// back without felling it. Knocked out wins over braced.
+  void SetBraced(bool braced = true) { braced_ = braced; }
+  [[nodiscard]] bool IsBraced() const { return braced_; }
   /// Seconds spent in the current state.
   [[nodiscard]] float StateTime() const { return stateTime_; }
   /// Master weights (0..1) multiplying every pin and muscle (on top of state and hits).
@@ -148,6 +153,7 @@ class Ragdoll {
   float masterPin_ = 1.0f;
   float masterMuscle_ = 1.0f;
   bool knockedOut_ = false;
+  bool braced_ = false;
 };
 
 }  // namespace engine

@@ -44,12 +44,14 @@ struct RagdollTuning {
   float muscleTimeConstant = 0.04f; ///< s: a muscle closes its angle error at error/τ rad/s
   float maxMuscleSpeed = 20.0f;     ///< rad/s cap of a muscle's target velocity (no jitter on impacts)
   float jointFriction = 2.0f;       ///< N·m held by limp joints (unpinned and dead)
-  /// A hit's unpin amount / this = pin weight lost by the hit muscle. High enough that a block's hit
-  /// (unpin 120, 400 N on every muscle) pushes a fighter back without felling it.
-  float collisionResistance = 300.0f;
+  /// A hit's unpin amount / this = pin weight lost by the hit muscle. A hard hit (unpin 120, 400 N on
+  /// every muscle) fells a fighter standing at ease; a braced one (attacking) withstands it.
+  float collisionResistance = 150.0f;
   float unpinSpread = 0.5f;         ///< share of that loss reaching the hit muscle's parent and children
   float regainPinSpeed = 1.5f;      ///< pin weight per second regained while puppet
-  float knockOutDistance = 0.25f;   ///< m: root or chest this far from its target loses balance
+  float knockOutDistance = 0.15f;   ///< m: root or chest this far from its target loses balance
+  float bracedResistanceScale = 2.0f;  ///< collision resistance multiplier while braced
+  float bracedDistance = 0.25f;     ///< m: knock-out distance while braced
   float knockedOutResistanceScale = 0.05f;  ///< collision resistance multiplier while knocked out
   float knockedOutDistance = 0.05f; ///< m: knock-out distance while knocked out (any real push fells it)
   float unpinnedMuscleWeight = 0.3f;///< muscle weight while off balance

@@ -92,6 +92,7 @@ engine::Routine RoleControl::CheckReadyToFight() {
             if (roleAttackControl) roleAttackControl->ToFight();
             fightState = FightState::fightDoing;
             attackCounted_ = false;
+            BraceAttacker(true);
             co_return;
         }
         co_await engine::EndOfFrame{};
@@ -100,6 +101,7 @@ engine::Routine RoleControl::CheckReadyToFight() {
 
 void RoleControl::RoleAttackFinish() {
     fightState = FightState::fightEnd;
+    BraceAttacker(false);
     // An attack settled by a contact was counted then: each attack counts once toward the skip button.
     if (!attackCounted_) {
         if (gameController && gameController->gamePanel) gameController->gamePanel->FightInCollider();
@@ -168,6 +170,13 @@ void RoleControl::RoleRegainBalance(RoleTpye fromRole) {
 void RoleControl::LateUpdate() {
     if (roleDefenseShow) roleDefenseShow->RecordBonesPosRotate();
     if (roleAttackShow) roleAttackShow->RecordBonesPosRotate();
+}
+
+void RoleControl::BraceAttacker(bool braced) {
+    // Committed to its attack, the attacker withstands a block's push; a counter knocks it out first.
+    if (!roleAttackShow || !roleAttackShow->ragdoll) return;
+    engine::RagdollComponent& ragdoll = *roleAttackShow->ragdoll;
+    if (ragdoll.IsBuilt()) ragdoll.Get().SetBraced(braced);
 }
 
 void RoleControl::ReportResolved(const char* outcome) {

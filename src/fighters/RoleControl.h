@@ -122,6 +122,8 @@ public:
 private:
     /// Outcome of a resolved attack for the event log ("block", "hit", "counter", "end").
     void ReportResolved(const char* outcome);
+    /// Braces the attacker's ragdoll while it attacks (see Ragdoll::SetBraced).
+    void BraceAttacker(bool braced);
     /// The current attack has been counted (by a decisive contact or by its end).
     bool attackCounted_ = false;
 };

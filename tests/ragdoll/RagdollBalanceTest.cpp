@@ -42,9 +42,9 @@ struct BalanceScene {
   bool wasFrontUp = false;
 };
 
-// Harder than a block's hit (unpin 120, 400 N), which a fighter on its feet must withstand.
-constexpr float kHardUnpin = 600.0f;
-constexpr float kHardForce = 800.0f;
+// The hard hit of the fight (unpin 120, 400 N on every muscle): it fells a fighter standing at ease.
+constexpr float kHardUnpin = 120.0f;
+constexpr float kHardForce = 400.0f;
 
 TEST(RagdollBalance, AHardHitTowardItsBackFellsItAndItGetsUpAgain) {
   BalanceScene b;
@@ -80,8 +80,9 @@ TEST(RagdollBalance, ABlockPushMovesItBackWithoutFellingIt) {
   EXPECT_EQ(b.Doll().State(), RagdollState::Puppet);
 }
 
-// The fight code deals the attacker the same hit in a block and in a counter; only a counter's attacker
-// is knocked out first. The block must push it back and leave it standing, the counter must fell it.
+// The fight code deals the attacker the same hit in a block and in a counter. The attacker is braced
+// while it attacks, and a counter's attacker is knocked out first: the block pushes it back and leaves it
+// standing, the counter fells it.
 TEST(RagdollBalance, TheSameHitOnlyFellsAKnockedOutFighter) {
   struct Case {
     glm::vec3 direction;  // unit, figure faces +z
@@ -93,6 +94,7 @@ TEST(RagdollBalance, TheSameHitOnlyFellsAKnockedOutFighter) {
   for (const Case& c : {Case{back, false}, Case{backLeft, false}, Case{backUp, false}, Case{back, true},
                         Case{backLeft, true}, Case{backUp, true}}) {
     BalanceScene b;
+    b.Doll().SetBraced(true);
     b.Doll().SetKnockedOut(c.knockedOut);
     EXPECT_EQ(b.Doll().IsKnockedOut(), c.knockedOut);
     const glm::vec3 start = b.Hips();
