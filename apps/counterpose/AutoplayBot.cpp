@@ -1,6 +1,11 @@
 #include "apps/counterpose/AutoplayBot.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include "engine/core/Scene.h"
+#include "fighters/RoleControl.h"
+#include "fighters/RoleDefenseControl.h"
 
 #include "camera/MainCamera.h"
 #include "engine/anim/HumanoidBone.h"
@@ -12,18 +17,12 @@ namespace app {
 namespace {
 
 constexpr double kTapGap = 0.25;       // a person does not tap faster than this
-constexpr double kDragLimit = 2.0;     // seconds of one drag before letting go
+constexpr double kSettle = 0.3;       // seconds the finger rests at its goal before letting go
 constexpr double kRetryAfter = 1.2;    // seconds after letting go with nothing resolved: drag again
-constexpr float kCloseEnough = 24.0f;  // pixels between the limb's marker and the aim point
+constexpr float kPressIn = 20.0f;      // pixels past the aim point, to press into the bone
 constexpr float kMaxStep = 40.0f;      // pixels a finger moves in one frame
-
-// The attacker is the figure built under the object named "Attack".
-bool UnderAttacker(const engine::Transform& t) {
-    for (const engine::Transform* p = &t; p; p = p->Parent()) {
-        if (p->gameObject().name == "Attack") return true;
-    }
-    return false;
-}
+const glm::vec3 kHandAimOffset{0.0f, 0.0f, -0.12f};  // the front of the attacker's chest
+const glm::vec3 kFootAimOffset{0.0f, -0.1f, -0.05f};  // from the attacker's hips toward its thigh
 
 }  // namespace
 
@@ -49,13 +48,13 @@ void AutoplayBot::OnEvent(const nlohmann::json& event) {
 bool AutoplayBot::TargetOnScreen(bool hand, glm::vec2& out) const {
     MainCamera* camera = MainCamera::Main();
     if (!camera) return false;
-    for (engine::AnimatorComponent* a : engine::AnimatorComponent::All()) {
-        if (!a || !UnderAttacker(a->transform())) continue;
-        // Chest and spine strike in no attack of the catalogue.
-        engine::Transform* bone =
-            a->GetBoneTransform(hand ? engine::HumanoidBone::Chest : engine::HumanoidBone::Spine);
-        if (!bone) continue;
-        glm::vec3 p = camera->WorldToScreenPoint(bone->Position());
+    for (engine::GameObject* root : scene_->RootObjects()) {
+        engine::Transform* attacker = root->transform().FindDeep("Attack");
+        if (!attacker) continue;
+        // The attacker's drawn body: its physical bones. Chest and hips strike in no attack.
+        engine::Transform* bone = attacker->FindDeep(hand ? "DEF.spine.01" : "DEF.hips");
+        if (!bone) return false;
+        glm::vec3 p = camera->WorldToScreenPoint(bone->Position() + (hand ? kHandAimOffset : kFootAimOffset));
         if (p.z <= 0.0f) return false;
         out = {p.x, p.y};
         return true;
@@ -68,7 +67,57 @@ void AutoplayBot::Tap(glm::vec2 p) {
     releasePending_ = true;
 }
 
+void AutoplayBot::BeginDrag(double now, bool first) {
+    glm::vec2 aim;
+    auto marker = view_.CenterOf(pickedHand_ ? "hand" : "foot");
+    if (!marker || !TargetOnScreen(pickedHand_, aim)) return;
+    const glm::vec2 start = first ? *marker : pointer_->Position();
+    pointer_->Press(start);
+    // The limb's target moves with the finger one to one: aim the finger where the marker should end,
+    // a little past the aim so the limb presses into the bone rather than stopping at its surface.
+    glm::vec2 way = aim - *marker;
+    const float length = glm::length(way);
+    if (length > 1.0f) way += way / length * kPressIn;
+    fingerGoal_ = start + way;
+    state_ = State::Dragging;
+    stateSince_ = now;
+}
+
+static void DbgDump(engine::Scene& scene, double now) {
+    static const bool dbg = std::getenv("CP_DBG") != nullptr;
+    static long frame = 0;
+    if (!dbg || (++frame % 3)) return;
+    for (engine::GameObject* root : scene.RootObjects()) {
+        RoleControl* rc = root->GetComponentInChildren<RoleControl>();
+        if (!rc) continue;
+        auto* def = rc->transform().FindDeep("Defense");
+        auto* att = rc->transform().FindDeep("Attack");
+        if (!def || !att) return;
+        auto pr = [&](const char* tag, engine::Transform* t) {
+            if (!t) return;
+            glm::vec3 p = t->Position();
+            std::fprintf(stderr, " %s(%.2f,%.2f,%.2f)", tag, p.x, p.y, p.z);
+        };
+        std::fprintf(stderr, "P t=%.2f st=%d", now, (int)rc->fightState);
+        if (rc->roleDefenseControl) {
+            auto* d = rc->roleDefenseControl.Get();
+            std::fprintf(stderr, " mb=%d w=%.2f", (int)d->moveBoneItem, d->weightBone);
+            if (d->leftHandIK) pr("hIK", &d->leftHandIK->transform());
+            if (d->leftFootIK) pr("fIK", &d->leftFootIK->transform());
+        }
+        pr("dHandL", def->FindDeep("DEF.hand.L"));
+        pr("dFootL", def->FindDeep("DEF.foot.L"));
+        pr("aHips", att->FindDeep("DEF.hips"));
+        pr("aChest", att->FindDeep("DEF.spine.01"));
+        pr("aShinR", att->FindDeep("DEF.shin.R"));
+        pr("aArmR", att->FindDeep("DEF.arm.R"));
+        std::fprintf(stderr, "\n");
+        return;
+    }
+}
+
 void AutoplayBot::Step(double now) {
+    DbgDump(*scene_, now);
     if (releasePending_) {
         releasePending_ = false;
         pointer_->Release();
@@ -92,45 +141,29 @@ void AutoplayBot::Step(double now) {
             if (view_.Shown("skip") && attempts_ >= kSkipAfter) return Tap(*view_.CenterOf("skip"));
             if (view_.Shown("help")) return Tap(*view_.CenterOf("help"));
             if (handShown && footShown) {
-                // Two tries with the hand, then two with the foot, and so on.
-                pickedHand_ = (attempts_ / 2) % 2 == 0;
-                pointer_->Press(*view_.CenterOf(pickedHand_ ? "hand" : "foot"));
-                state_ = State::Dragging;
-                stateSince_ = now;
+                pickedHand_ = true;
+                BeginDrag(now, true);
             }
             return;
         }
         case State::Dragging: {
-            glm::vec2 aim;
-            auto marker = view_.CenterOf(pickedHand_ ? "hand" : "foot");
-            if (!marker || !TargetOnScreen(pickedHand_, aim) || now - stateSince_ > kDragLimit) {
-                pointer_->Release();
-                state_ = State::Released;
+            const glm::vec2 error = fingerGoal_ - pointer_->Position();
+            const float distance = glm::length(error);
+            if (distance > 0.5f) {
+                pointer_->MoveBy(distance > kMaxStep ? error * (kMaxStep / distance) : error);
                 stateSince_ = now;
                 return;
             }
-            glm::vec2 error = aim - *marker;
-            float distance = glm::length(error);
-            if (distance < kCloseEnough) {
+            // At the goal: hold still while the limb catches up (the attack is frozen), then let go.
+            if (now - stateSince_ > kSettle) {
                 pointer_->Release();
                 state_ = State::Released;
                 stateSince_ = now;
-                return;
             }
-            // Part of the way each frame: the limb lags behind the finger.
-            glm::vec2 step = error * 0.25f;
-            float length = glm::length(step);
-            if (length > kMaxStep) step *= kMaxStep / length;
-            pointer_->MoveBy(step);
             return;
         }
         case State::Released:
-            if (now - stateSince_ > kRetryAfter) {
-                // A press anywhere continues the limb picked before.
-                pointer_->Press(pointer_->Position());
-                state_ = State::Dragging;
-                stateSince_ = now;
-            }
+            if (now - stateSince_ > kRetryAfter) BeginDrag(now, false);
             return;
     }
 }

@@ -37,6 +37,8 @@ private:
     /// Where the limb should go: the attacker's chest (hand) or spine (foot) on screen, if visible.
     bool TargetOnScreen(bool hand, glm::vec2& out) const;
     void Tap(glm::vec2 p);
+    /// Presses (on the marker when `first`, else where the finger is) and plans the drag to the aim.
+    void BeginDrag(double now, bool first);
 
     engine::Scene* scene_;
     engine::ScriptPointer* pointer_;
@@ -44,6 +46,7 @@ private:
     State state_ = State::Look;
     bool releasePending_ = false;
     bool pickedHand_ = true;
+    glm::vec2 fingerGoal_{0.0f};
     double stateSince_ = 0.0;
     double lastTap_ = -10.0;
     int attempts_ = 0;  ///< resolved attacks on this level

@@ -11,12 +11,15 @@
 #include "apps/counterpose/Script.h"
 #include "apps/counterpose/ScriptRunner.h"
 #include "content/PlayScene.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Events.h"
 #include "engine/ui/Pointer.h"
 #include "engine/ui/Screen.h"
+#include "game/GameDefine.h"
+#include "game/GlobalHandle.h"
 #include "util/Tools.h"
 
 namespace app {
@@ -62,6 +65,7 @@ int RunHeadless(const Options& options) {
         if (!script) return 1;
     }
     if (!PrepareRun(options)) return 1;
+    engine::AudioDevice::UseNull();  // no window, no speakers: stay silent without probing devices
 
     double seconds = options.seconds;
     if (seconds < 0) seconds = script ? kScriptCap : (options.autoplay && options.levels > 0 ? kAutoplayCap : 30.0);
@@ -89,6 +93,15 @@ int RunHeadless(const Options& options) {
         scene.SetBuilder(content::BuildPlayScene);
         scene.onLoad = [](int load) { engine::Events::Emit("scene_load", {{"load", load}}); };
         scene.Load();
+        if (options.levelCode) {
+            // After the first frame the hub has kept itself across loads: stage the code and load anew.
+            engine.Frame(kStep);
+            if (GameDefine* define = GlobalHandle::GameDefine()) {
+                define->levelSet.assign(1, *options.levelCode);
+                define->GameLevel = 0;
+                scene.RequestLoad();
+            }
+        }
         for (long i = 0; i < frames; ++i) {
             double now = engine::Time::GameTimeExact();
             if (runner) {
@@ -112,7 +125,6 @@ int RunHeadless(const Options& options) {
             if (options.levels > 0 && bot->LevelsDone() < options.levels) exitCode = 1;
         }
         engine::Events::SetListener({});
-        engine::Events::Emit("run_end", {{"exit", exitCode}});
     }
     engine::Pointer::Reset();
     engine::Events::Close();

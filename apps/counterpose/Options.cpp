@@ -7,7 +7,8 @@ namespace app {
 
 const char* Usage() {
     return "usage: counterpose [--headless] [--data-dir DIR] [--seconds S] [--seed N] [--lang TAG]\n"
-           "                   [--events FILE|-] [--script FILE | --autoplay [--levels N]] [--has-window] [--help]\n"
+           "                   [--events FILE|-] [--script FILE | --autoplay [--levels N]] [--level-code CODE]\n"
+           "                   [--has-window] [--help]\n"
            "  --headless        no window: a fixed frame step of 1/60 s\n"
            "  --data-dir DIR    where the save data lives (default $XDG_DATA_HOME/counterpose)\n"
            "  --seconds S       run S seconds of game time, then exit 0\n"
@@ -17,7 +18,8 @@ const char* Usage() {
            "  --script FILE     drive the pointer from FILE: wait S, wait-for EVENT, press X Y, move DX DY [S],\n"
            "                    release, tap X Y (X Y or @help @hand @foot @next @skip @vibration)\n"
            "  --autoplay        a bot plays through the pointer, as a person would\n"
-           "  --levels N        with --autoplay: stop after N levels\n";
+           "  --levels N        with --autoplay: stop after N levels\n"
+           "  --level-code CODE stage level CODE (type * 1000 + action * 10 + scenery) as the first level\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -84,6 +86,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             o.levels = levels;
+        } else if (a == "--level-code") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            int code = 0;
+            auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), code);
+            if (ec != std::errc() || p != v->data() + v->size()) {
+                error = "--level-code needs a whole number, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            o.levelCode = code;
         } else {
             error = "unknown option \"" + a + "\"";
             return std::nullopt;

@@ -18,6 +18,7 @@ struct Options {
     std::string script;  ///< --script FILE: drive the pointer from a script
     bool autoplay = false;  ///< --autoplay: a bot plays through the pointer
     int levels = -1;        ///< --levels N: autoplay stops after N levels (< 0: runs for the seconds)
+    std::optional<int> levelCode;  ///< --level-code CODE: stage this level code first (after the hub starts)
     bool help = false;
 };
 

@@ -3,6 +3,9 @@
 // defender or the counter that wins the level.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include "engine/core/Time.h"
 
 #include <glm/geometric.hpp>
 
@@ -52,6 +55,19 @@ void LoosenDying(engine::RagdollComponent& ragdoll) {
 }  // namespace
 
 void RoleControl::HandleRoleInCollider(ColliderCheck* defenseCheck, const engine::Collision& attackCollider) {
+    static const bool dbg = std::getenv("CP_DBG") != nullptr;
+    if (dbg && defenseCheck && attackCollider.other) {
+        ColliderCheck* ac = roleAttackShow ? roleAttackShow->GetColliderCheckByCollision(attackCollider) : nullptr;
+        if (ac) {
+            glm::vec3 c(0.0f);
+            for (const glm::vec3& p : attackCollider.points) c += p;
+            if (!attackCollider.points.empty()) c /= float(attackCollider.points.size());
+            glm::vec3 mv = GetMoveToward(c, roleAttackShow.Get(), ac);
+            std::fprintf(stderr, "C t=%.2f def=%d att=%d ih=%d st=%d mv=(%.4f,%.4f,%.4f) n=%d\n", engine::Time::GameTime(),
+                (int)defenseCheck->currentBones, (int)ac->currentBones, (int)inHandleCollider, (int)fightState, mv.x, mv.y, mv.z,
+                takeHitList[defenseCheck->GetInstanceID()][attackCollider.other->GetInstanceID()]);
+        }
+    }
     // 1. Not while the player drags (or just after), nor after the counter.
     if (!inHandleCollider || inDeath) return;
     if (!defenseCheck || !attackCollider.other) return;

@@ -1,5 +1,7 @@
 #include "game/GlobalHandle.h"
 
+#include "audio/Sound.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
@@ -11,6 +13,7 @@
 #include "platform/android/NativeCall.h"
 #include "storage/SQL.h"
 #include "text/LanguageManage.h"
+#include "ui/GameOverlays.h"
 
 GlobalHandle* GlobalHandle::Instance() { return g_SingleInstance.Get(); }
 
@@ -44,6 +47,24 @@ T* GlobalHandle::Lookup(engine::Ref<T>& cache, const char* childName) {
     GlobalHandle* hub = Instance();
     return hub ? Lookup(hub->platformMessage, "PlatformMessage") : nullptr;
 }
+
+::Sound* GlobalHandle::Sound() {
+    GlobalHandle* hub = Instance();
+    return hub ? Lookup(hub->gameSound, "Sound") : nullptr;
+}
+
+void GlobalHandle::ShowTip(const std::string& tipString, std::function<void()> removeCall) {
+    OverlayShowTip(gameObject().scene(), gameTipShow, tipString, std::move(removeCall));
+}
+
+void GlobalHandle::ShowAlert(const std::string& content, const std::string& sure, const std::string& calcel,
+                             std::function<void(bool)> call) {
+    OverlayShowAlert(gameObject().scene(), gameAlertShow, content, sure, calcel, std::move(call));
+}
+
+void GlobalHandle::ShowWait() { OverlayShowWait(gameObject().scene(), gameWaitShow); }
+
+void GlobalHandle::HideWait() { OverlayHideWait(gameObject().scene()); }
 
 std::string GlobalHandle::GetLocalLanguage(const std::string& Key) { return LanguageManage::GetLanguageByKey(Key); }
 

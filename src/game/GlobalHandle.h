@@ -9,6 +9,7 @@
 class GameDefine;
 class SQL;
 class PlatformMessage;
+class Sound;
 
 /// The one persistent service hub. Lives on a top-level object tagged "GlobalSingle" that survives
 /// every reload of the play scene; finds its services on its named child objects.
@@ -22,12 +23,14 @@ public:
     static ::GameDefine* GameDefine();
     static ::SQL* SQL();
     static ::PlatformMessage* PlatformMessage();
+    static ::Sound* Sound();
     /// The text for `Key` in the device language.
     static std::string GetLocalLanguage(const std::string& Key);
 
     engine::Template gameTipShow;
     engine::Template gameWaitShow;
     engine::Template gameAlertShow;
+    engine::Ref<::Sound> gameSound;
     engine::Ref<::GameDefine> gameDefine;
     engine::Ref<::SQL> gameSQL;
     engine::Ref<::PlatformMessage> platformMessage;
@@ -40,6 +43,13 @@ public:
     /// Runs `Call` once after `time` seconds of game time, on a routine of `behaviourCall` when it is
     /// alive (dies with it), else of the hub (survives reloads). Never calls back within the call.
     void DelayCall(float time, std::function<void()> Call, engine::Ref<engine::Component> behaviourCall = {});
+
+    /// The overlays, above everything on "LayerTop".
+    void ShowTip(const std::string& tipString, std::function<void()> removeCall = {});
+    void ShowAlert(const std::string& content, const std::string& sure, const std::string& calcel,
+                   std::function<void(bool)> call);
+    void ShowWait();
+    void HideWait();
 
     void PhoneVibration(const std::string& level);
     bool GettVibrationState() const;

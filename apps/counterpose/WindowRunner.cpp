@@ -1,0 +1,138 @@
+#include "apps/counterpose/WindowRunner.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Math.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/platform/Device.h"
+#include "engine/ui/Pointer.h"
+#include "src/camera/MainCamera.h"
+
+namespace app {
+namespace {
+
+WindowRunner* gCurrent = nullptr;
+
+double Now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+engine::Result<std::unique_ptr<WindowRunner>> WindowRunner::Create(const WindowRunDef& def) {
+    using R = engine::Result<std::unique_ptr<WindowRunner>>;
+    std::unique_ptr<WindowRunner> r(new WindowRunner());
+    r->createdAt_ = Now();
+    r->def_ = def;
+    auto window = engine::Window::Create(def.window);
+    if (!window) return R::Fail(window.Error());
+    r->window_ = std::move(window.Value());
+    auto renderer = engine::Renderer::Create(def.renderer);
+    if (!renderer) return R::Fail("renderer: " + renderer.Error());
+    r->renderer_ = std::move(renderer.Value());
+    std::sort(r->def_.shots.begin(), r->def_.shots.end(),
+              [](const ScheduledShot& a, const ScheduledShot& b) { return a.seconds < b.seconds; });
+    r->window_->onScreenshot = [raw = r.get()] { raw->RequestShot(); };
+    gCurrent = r.get();
+    engine::Log("window: " + r->window_->VideoDriver() + ", " + r->renderer_->DriverInfo());
+    return r;
+}
+
+WindowRunner::~WindowRunner() {
+    if (gCurrent == this) gCurrent = nullptr;
+    engine::Pointer::SetSource(nullptr);
+    renderer_.reset();  // GL objects go while the context lives
+}
+
+WindowRunner* WindowRunner::Current() { return gCurrent; }
+
+void WindowRunner::RequestShot(std::string path) { pendingShots_.push_back(std::move(path)); }
+
+engine::CameraView WindowRunner::MainCameraView() {
+    engine::CameraView view;
+    if (MainCamera* cam = MainCamera::Main()) {
+        view.position = cam->transform().Position();
+        view.rotation = cam->transform().Rotation();
+        view.verticalFovDegrees = cam->fieldOfView;
+        view.nearClip = cam->nearClip;
+        view.farClip = cam->farClip;
+    } else {
+        // No rig yet: the fight's side view.
+        view.position = {5.6f, 1.3f, 0.75f};
+        view.rotation = engine::Euler(4.0f, -90.0f, 0.0f);
+    }
+    return view;
+}
+
+bool WindowRunner::RenderFrame(engine::Scene& scene) {
+    glm::ivec2 size = window_->DrawableSize();
+    renderer_->BeginFrame(size.x, size.y);
+    renderer_->DrawScene(scene, MainCameraView(), def_.lighting);
+    engine::UiLayer& ui = renderer_->Ui();
+    ui.Begin(size.x, size.y, engine::UiLayer::ScaleFor(glm::vec2(size)));
+    if (def_.drawUi) def_.drawUi(ui);
+    ui.End();
+    renderer_->EndFrame(true);
+
+    bool ok = true;
+    for (std::string& path : pendingShots_) {
+        if (path.empty()) path = engine::Device::DataFolder() + "/" + engine::ScreenshotFileName(engine::Time::GameTime());
+        engine::Status saved = renderer_->SaveScreenshot(path);
+        engine::Log(saved ? "screenshot: " + path : "screenshot failed: " + saved.Error());
+        ok = ok && saved.Ok();
+    }
+    pendingShots_.clear();
+    window_->Present();
+    return ok;
+}
+
+int WindowRunner::Run(engine::Scene& scene, const std::function<void(float dt)>& frame) {
+    engine::Pointer::SetSource(window_->MakePointerSource());
+    float endAt = def_.quitAfterSeconds;
+    if (endAt <= 0.0f && !def_.shots.empty()) endAt = def_.shots.back().seconds;
+    size_t nextShot = 0;
+    bool allSaved = true;
+    double last = Now();
+    bool first = true;
+    while (window_->PumpEvents()) {
+        double now = Now();
+        // Real time, but never more than a tenth of a second at once (a stall must not fling the ragdolls).
+        float dt = def_.fixedStep ? 1.0f / 60.0f : static_cast<float>(std::min(now - last, 0.1));
+        last = now;
+        if (!(engine::Engine::Exists() && engine::Engine::Get().Paused()) || def_.fixedStep) frame(dt);
+        float t = engine::Time::GameTime();
+        while (nextShot < def_.shots.size() && def_.shots[nextShot].seconds <= t + 1e-4f) RequestShot(def_.shots[nextShot++].file);
+        allSaved = RenderFrame(scene) && allSaved;
+        if (first) {
+            startupSeconds_ = Now() - createdAt_;
+            first = false;
+        }
+        if (endAt > 0.0f && t + 1e-4f >= endAt && nextShot >= def_.shots.size()) break;
+    }
+    return allSaved ? 0 : 1;
+}
+
+bool ParseScreenshotAt(const std::vector<std::string>& args, size_t& i, std::vector<ScheduledShot>& shots, std::string& error) {
+    if (i >= args.size() || args[i] != "--screenshot-at") return false;
+    if (i + 2 >= args.size()) {
+        error = "--screenshot-at needs a time in seconds and a file";
+        return false;
+    }
+    char* end = nullptr;
+    float seconds = std::strtof(args[i + 1].c_str(), &end);
+    if (end == args[i + 1].c_str() || *end != '\0' || seconds < 0.0f) {
+        error = "--screenshot-at: bad time '" + args[i + 1] + "'";
+        return false;
+    }
+    shots.push_back({seconds, args[i + 2]});
+    i += 3;
+    return true;
+}
+
+}  // namespace app

@@ -1,0 +1,122 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+Result<std::unique_ptr<Renderer>> Renderer::Create(const RendererDef& def) {
+    using R = Result<std::unique_ptr<Renderer>>;
+    if (epoxy_gl_version() < 33) return R::Fail("OpenGL 3.3 is needed; the context offers " +
+                                                std::to_string(epoxy_gl_version() / 10) + "." +
+                                                std::to_string(epoxy_gl_version() % 10));
+    std::unique_ptr<Renderer> r(new Renderer());
+    if (!r->fonts_.Ok()) return R::Fail("FreeType or fontconfig did not start");
+    auto scene = SceneRenderer::Create();
+    if (!scene) return R::Fail(scene.Error());
+    r->scene_ = std::move(scene.Value());
+    auto ui = UiLayer::Create(r->fonts_);
+    if (!ui) return R::Fail(ui.Error());
+    r->ui_ = std::move(ui.Value());
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    r->wantedSamples_ = def.msaaSamples > 1 ? std::min(def.msaaSamples, static_cast<int>(maxSamples)) : 0;
+    return r;
+}
+
+Renderer::~Renderer() = default;
+
+void Renderer::Resize(int width, int height) {
+    width_ = width;
+    height_ = height;
+    // The resolved frame: a texture so screenshots and later effects can read it.
+    frameFbo_ = MakeFramebuffer();
+    frameColour_ = MakeTexture();
+    frameDepth_ = MakeRenderbuffer();
+    glBindTexture(GL_TEXTURE_2D, frameColour_.Id());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindRenderbuffer(GL_RENDERBUFFER, frameDepth_.Id());
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_.Id());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameColour_.Id(), 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, frameDepth_.Id());
+
+    samples_ = wantedSamples_;
+    if (samples_ > 1) {
+        msaaFbo_ = MakeFramebuffer();
+        msaaColour_ = MakeRenderbuffer();
+        msaaDepth_ = MakeRenderbuffer();
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaColour_.Id());
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_.Id());
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH24_STENCIL8, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_.Id());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColour_.Id());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_.Id());
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            // Drivers without multisampled targets still get a frame, just without MSAA.
+            msaaFbo_ = GlFramebuffer();
+            samples_ = 0;
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::BeginFrame(int width, int height) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (width != width_ || height != height_ || !frameFbo_) Resize(width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, samples_ > 1 ? msaaFbo_.Id() : frameFbo_.Id());
+    glViewport(0, 0, width_, height_);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void Renderer::DrawScene(const Scene& scene, const CameraView& camera, const SceneLighting& lighting) {
+    scene_->Collect(scene);
+    DrawCollected(camera, lighting);
+}
+
+void Renderer::DrawCollected(const CameraView& camera, const SceneLighting& lighting) {
+    scene_->Draw(camera, lighting, width_, height_, samples_ > 1 ? msaaFbo_.Id() : frameFbo_.Id());
+}
+
+void Renderer::EndFrame(bool present) {
+    if (samples_ > 1) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_.Id());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFbo_.Id());
+        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    if (present) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_.Id());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+CapturedImage Renderer::ReadFrame() {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_.Id());
+    CapturedImage image = ReadFramebuffer(width_, height_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return image;
+}
+
+Status Renderer::SaveScreenshot(const std::string& path) {
+    if (!frameFbo_) return Status::Fail("no frame drawn yet");
+    return WritePng(path, ReadFrame());
+}
+
+std::string Renderer::DriverInfo() const {
+    auto text = [](GLenum name) {
+        const GLubyte* s = glGetString(name);
+        return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+    };
+    return text(GL_RENDERER) + " / " + text(GL_VERSION);
+}
+
+}  // namespace engine

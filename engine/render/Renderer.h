@@ -1,0 +1,78 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Result.h"
+#include "engine/render/CameraView.h"
+#include "engine/render/GlResources.h"
+#include "engine/render/SceneLighting.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/render/ScreenCapture.h"
+#include "engine/render/UiLayer.h"
+#include "engine/text/FontSet.h"
+
+namespace engine {
+
+class Scene;
+
+/// How the renderer draws.
+struct RendererDef {
+    /// Multisample anti-aliasing samples (0 or 1: none; clamped to what the driver offers).
+    int msaaSamples = 4;
+};
+
+/// The frame: the 3D scene and the 2D layer drawn into an off-screen multisampled target, resolved
+/// into a frame image (what screenshots read) and shown in the window's framebuffer. Create it with
+/// a current GL 3.3 core context; it must die while that context is still current.
+///
+///     renderer->BeginFrame(w, h);
+///     renderer->DrawScene(scene, camera, lighting);
+///     UiLayer& ui = renderer->Ui(); ui.Begin(w, h, UiLayer::ScaleFor({w, h})); ... ui.End();
+///     renderer->EndFrame();  // then swap the window
+class Renderer {
+public:
+    static Result<std::unique_ptr<Renderer>> Create(const RendererDef& def = {});
+    ~Renderer();
+
+    /// Starts a frame of `width` x `height` pixels (resizes the targets when needed).
+    void BeginFrame(int width, int height);
+    /// Gathers the scene's ShapeRenderers and draws them from `camera`.
+    void DrawScene(const Scene& scene, const CameraView& camera, const SceneLighting& lighting);
+    /// Draws whatever the scene renderer holds (after Scenes().Add... by hand).
+    void DrawCollected(const CameraView& camera, const SceneLighting& lighting);
+    /// The 2D layer (draw between BeginFrame and EndFrame, after the scene).
+    UiLayer& Ui() { return *ui_; }
+    SceneRenderer& Scenes() { return *scene_; }
+    FontSet& Fonts() { return fonts_; }
+
+    /// Resolves the frame and copies it to the default framebuffer (0) for the window to show.
+    void EndFrame(bool present = true);
+    /// The last finished frame (after EndFrame).
+    CapturedImage ReadFrame();
+    /// Writes the last finished frame as a PNG.
+    Status SaveScreenshot(const std::string& path);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    int Samples() const { return samples_; }
+    /// The GL driver's renderer and version texts.
+    std::string DriverInfo() const;
+
+private:
+    Renderer() = default;
+    void Resize(int width, int height);
+
+    FontSet fonts_;
+    std::unique_ptr<SceneRenderer> scene_;
+    std::unique_ptr<UiLayer> ui_;
+    GlFramebuffer msaaFbo_, frameFbo_;
+    GlRenderbuffer msaaColour_, msaaDepth_;
+    GlTexture frameColour_;
+    GlRenderbuffer frameDepth_;
+    int samples_ = 0;
+    int wantedSamples_ = 4;
+    int width_ = 0, height_ = 0;
+};
+
+}  // namespace engine

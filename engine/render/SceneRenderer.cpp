@@ -1,0 +1,348 @@
+#include "engine/render/SceneRenderer.h"
+
+#include <cstddef>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/render/ShapeMeshes.h"
+
+namespace engine {
+namespace {
+
+const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in float aCap;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+layout(location = 7) in vec4 iColour;
+layout(location = 8) in float iStretch;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColour;
+out vec4 vLight;
+void main() {
+    mat4 model = mat4(iM0, iM1, iM2, iM3);
+    vec4 world = model * vec4(aPos + vec3(0.0, aCap * iStretch, 0.0), 1.0);
+    vWorld = world.xyz;
+    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    vColour = iColour;
+    vLight = uLightViewProj * world;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* kLitFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColour;
+in vec4 vLight;
+uniform vec3 uCameraPos;
+uniform vec3 uKeyDir;
+uniform vec3 uKeyColour;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec3 uRim;
+uniform sampler2DShadow uShadow;
+uniform float uShadowTexel;
+uniform float uShadowStrength;
+uniform vec3 uFogColour;
+uniform float uFogStart;
+uniform float uFogEnd;
+out vec4 fragColour;
+
+float Lit(vec3 n, vec3 l) {
+    vec3 c = vLight.xyz / vLight.w * 0.5 + 0.5;
+    if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
+    float bias = mix(0.0015, 0.004, 1.0 - clamp(dot(n, l), 0.0, 1.0));
+    float sum = 0.0;
+    // 2 x 2 taps of hardware-filtered (bilinear) compares, spread apart: a soft penumbra of about
+    // four texels at a quarter of the cost of a wide kernel on software GL.
+    for (int x = 0; x < 2; ++x)
+        for (int y = 0; y < 2; ++y)
+            sum += texture(uShadow, vec3(c.xy + (vec2(x, y) - 0.5) * uShadowTexel * 1.5, c.z - bias));
+    return sum / 4.0;
+}
+
+vec3 Filmic(vec3 x) { return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0); }
+
+void main() {
+    vec3 n = normalize(vNormal);
+    vec3 v = normalize(uCameraPos - vWorld);
+    if (dot(n, v) < 0.0) n = -n;  // the inside of an open or clipped solid
+    vec3 l = normalize(uKeyDir);
+    float ndl = dot(n, l);
+    // Wrapped diffuse keeps the terminator soft, as on a small painted figure.
+    float diffuse = clamp((ndl + 0.25) / 1.25, 0.0, 1.0);
+    float lit = mix(1.0 - uShadowStrength, 1.0, Lit(n, l)) ;
+    lit = min(lit, mix(1.0 - uShadowStrength * 0.6, 1.0, smoothstep(-0.1, 0.2, ndl)));
+    vec3 albedo = vColour.rgb;
+    float shininess = vColour.a;
+    vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
+    vec3 h = normalize(l + v);
+    float spec = pow(max(dot(n, h), 0.0), mix(6.0, 90.0, shininess)) * shininess * 0.55;
+    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
+    vec3 colour = albedo * (ambient + uKeyColour * diffuse * lit) + uKeyColour * spec * lit
+                + uRim * rim * (0.35 + 0.65 * lit);
+    float fog = smoothstep(uFogStart, uFogEnd, length(uCameraPos - vWorld));
+    colour = mix(colour, uFogColour, fog);
+    fragColour = vec4(pow(Filmic(colour * 1.1), vec3(1.0 / 2.2)), 1.0);
+}
+)";
+
+const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in float aCap;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+layout(location = 8) in float iStretch;
+uniform mat4 uLightViewProj;
+void main() {
+    mat4 model = mat4(iM0, iM1, iM2, iM3);
+    gl_Position = uLightViewProj * model * vec4(aPos + vec3(0.0, aCap * iStretch, 0.0), 1.0);
+}
+)";
+
+const char* kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+// A full-screen triangle with a vertical gradient, drawn behind everything.
+const char* kBackdropVertex = R"(#version 330 core
+out float vHeight;
+void main() {
+    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    vHeight = p.y * 0.5 + 0.5;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kBackdropFragment = R"(#version 330 core
+in float vHeight;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+out vec4 fragColour;
+vec3 Filmic(vec3 x) { return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0); }
+void main() {
+    vec3 c = mix(uHorizon, uTop, smoothstep(0.15, 1.0, vHeight));
+    fragColour = vec4(pow(Filmic(c * 1.1), vec3(1.0 / 2.2)), 1.0);
+}
+)";
+
+constexpr ShapeKind kKinds[5] = {ShapeKind::Box, ShapeKind::Sphere, ShapeKind::Capsule, ShapeKind::Cylinder,
+                                 ShapeKind::Cone};
+
+}  // namespace
+
+Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create() {
+    using R = Result<std::unique_ptr<SceneRenderer>>;
+    std::unique_ptr<SceneRenderer> r(new SceneRenderer());
+    auto lit = CompileProgram(kLitVertex, kLitFragment);
+    if (!lit) return R::Fail("lit program: " + lit.Error());
+    auto depth = CompileProgram(kDepthVertex, kDepthFragment);
+    if (!depth) return R::Fail("depth program: " + depth.Error());
+    auto backdrop = CompileProgram(kBackdropVertex, kBackdropFragment);
+    if (!backdrop) return R::Fail("backdrop program: " + backdrop.Error());
+    r->lit_ = std::move(lit.Value());
+    r->depth_ = std::move(depth.Value());
+    r->backdrop_ = std::move(backdrop.Value());
+
+    const GlProgram& p = r->lit_;
+    r->litU_ = {Uniform(p, "uViewProj"), Uniform(p, "uLightViewProj"), Uniform(p, "uCameraPos"), Uniform(p, "uKeyDir"),
+                Uniform(p, "uKeyColour"), Uniform(p, "uSky"), Uniform(p, "uGround"), Uniform(p, "uRim"),
+                Uniform(p, "uShadow"), Uniform(p, "uShadowTexel"), Uniform(p, "uShadowStrength"),
+                Uniform(p, "uFogColour"), Uniform(p, "uFogStart"), Uniform(p, "uFogEnd")};
+    r->depthLightViewProj_ = Uniform(r->depth_, "uLightViewProj");
+    r->backTop_ = Uniform(r->backdrop_, "uTop");
+    r->backHorizon_ = Uniform(r->backdrop_, "uHorizon");
+
+    for (int k = 0; k < 5; ++k) {
+        KindMesh& m = r->meshes_[static_cast<size_t>(k)];
+        ShapeMesh mesh = MakeShapeMesh(kKinds[k]);
+        m.vao = MakeVertexArray();
+        m.vertices = MakeBuffer();
+        m.indices = MakeBuffer();
+        m.instances = MakeBuffer();
+        m.indexCount = static_cast<GLsizei>(mesh.indices.size());
+        glBindVertexArray(m.vao.Id());
+        glBindBuffer(GL_ARRAY_BUFFER, m.vertices.Id());
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(ShapeVertex)),
+                     mesh.vertices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), reinterpret_cast<void*>(offsetof(ShapeVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), reinterpret_cast<void*>(offsetof(ShapeVertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), reinterpret_cast<void*>(offsetof(ShapeVertex, cap)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices.Id());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
+                     mesh.indices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, m.instances.Id());
+        for (GLuint c = 0; c < 4; ++c) {
+            glEnableVertexAttribArray(3 + c);
+            glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(ShapeInstance),
+                                  reinterpret_cast<void*>(offsetof(ShapeInstance, model) + c * sizeof(glm::vec4)));
+            glVertexAttribDivisor(3 + c, 1);
+        }
+        glEnableVertexAttribArray(7);
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(ShapeInstance), reinterpret_cast<void*>(offsetof(ShapeInstance, colourShininess)));
+        glVertexAttribDivisor(7, 1);
+        glEnableVertexAttribArray(8);
+        glVertexAttribPointer(8, 1, GL_FLOAT, GL_FALSE, sizeof(ShapeInstance), reinterpret_cast<void*>(offsetof(ShapeInstance, capsuleStretch)));
+        glVertexAttribDivisor(8, 1);
+    }
+    glBindVertexArray(0);
+    r->emptyVao_ = MakeVertexArray();
+
+    r->shadowMap_ = MakeTexture();
+    glBindTexture(GL_TEXTURE_2D, r->shadowMap_.Id());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, r->shadowSize_, r->shadowSize_, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    r->shadowFbo_ = MakeFramebuffer();
+    glBindFramebuffer(GL_FRAMEBUFFER, r->shadowFbo_.Id());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, r->shadowMap_.Id(), 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) return R::Fail("shadow framebuffer incomplete");
+    return r;
+}
+
+void SceneRenderer::Clear() {
+    for (KindMesh& m : meshes_) {
+        m.casters.clear();
+        m.others.clear();
+    }
+}
+
+int SceneRenderer::InstanceCount() const {
+    size_t n = 0;
+    for (const KindMesh& m : meshes_) n += m.casters.size() + m.others.size();
+    return static_cast<int>(n);
+}
+
+void SceneRenderer::Add(ShapeKind kind, const ShapeInstance& instance, bool castShadow) {
+    KindMesh& m = meshes_[static_cast<size_t>(kind)];
+    (castShadow ? m.casters : m.others).push_back(instance);
+}
+
+void SceneRenderer::Collect(const Scene& scene) {
+    Clear();
+    for (Component* c : scene.LiveComponents()) {
+        auto* shape = dynamic_cast<ShapeRenderer*>(c);
+        if (!shape || !shape->IsActiveAndEnabled()) continue;
+        ShapeScale s = ScaleForShape(shape->kind, shape->size);
+        ShapeInstance inst;
+        inst.model = shape->transform().LocalToWorldMatrix() * glm::translate(glm::mat4(1.0f), shape->offset) *
+                     glm::mat4_cast(shape->rotation) * glm::scale(glm::mat4(1.0f), s.scale);
+        inst.colourShininess = glm::vec4(shape->colour, shape->shininess);
+        inst.capsuleStretch = s.capsuleStretch;
+        Add(shape->kind, inst, shape->castShadow);
+    }
+}
+
+void SceneRenderer::Upload(KindMesh& m) {
+    m.upload.clear();
+    m.upload.insert(m.upload.end(), m.casters.begin(), m.casters.end());
+    m.upload.insert(m.upload.end(), m.others.begin(), m.others.end());
+    glBindBuffer(GL_ARRAY_BUFFER, m.instances.Id());
+    // Orphan and refill: the driver need not wait for last frame's draws.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.upload.size() * sizeof(ShapeInstance)), m.upload.data(),
+                 GL_STREAM_DRAW);
+}
+
+void SceneRenderer::Draw(const CameraView& camera, const SceneLighting& lighting, int width, int height,
+                         GLuint targetFramebuffer) {
+    if (lighting.drawGround) {
+        ShapeInstance ground;
+        ground.model = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, -0.01f, 0.0f)) *
+                       glm::scale(glm::mat4(1.0f), glm::vec3(80.0f, 0.02f, 80.0f));
+        ground.colourShininess = glm::vec4(lighting.groundColour, 0.05f);
+        Add(ShapeKind::Cylinder, ground, false);
+    }
+    for (KindMesh& m : meshes_) Upload(m);
+
+    // Light space: an orthographic box around the fight area, seen from the key light.
+    glm::vec3 keyDir = glm::normalize(lighting.keyDirection);
+    float r = lighting.shadowRadius;
+    glm::vec3 up = std::abs(keyDir.y) > 0.95f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    glm::mat4 lightView = glm::lookAt(lighting.shadowCentre + keyDir * (2.0f * r), lighting.shadowCentre, up);
+    glm::mat4 lightViewProj = glm::ortho(-r, r, -r, r, 0.1f, 4.0f * r) * lightView;
+
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+
+    // Shadow pass.
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_.Id());
+    glViewport(0, 0, shadowSize_, shadowSize_);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glUseProgram(depth_.Id());
+    glUniformMatrix4fv(depthLightViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    for (KindMesh& m : meshes_) {
+        if (m.casters.empty()) continue;
+        glBindVertexArray(m.vao.Id());
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(m.casters.size()));
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+
+    // Backdrop, then the lit solids.
+    glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer);
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(backdrop_.Id());
+    glUniform3fv(backTop_, 1, glm::value_ptr(lighting.backgroundTop));
+    glUniform3fv(backHorizon_, 1, glm::value_ptr(lighting.backgroundHorizon));
+    glBindVertexArray(emptyVao_.Id());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+
+    glm::mat4 viewProj = camera.ProjectionMatrix(static_cast<float>(width) / static_cast<float>(height)) * camera.ViewMatrix();
+    glUseProgram(lit_.Id());
+    glUniformMatrix4fv(litU_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(litU_.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    glUniform3fv(litU_.cameraPos, 1, glm::value_ptr(camera.position));
+    glUniform3fv(litU_.keyDir, 1, glm::value_ptr(keyDir));
+    glUniform3fv(litU_.keyColour, 1, glm::value_ptr(lighting.keyColour));
+    glUniform3fv(litU_.sky, 1, glm::value_ptr(lighting.skyAmbient));
+    glUniform3fv(litU_.ground, 1, glm::value_ptr(lighting.groundAmbient));
+    glUniform3fv(litU_.rim, 1, glm::value_ptr(lighting.rimColour));
+    glUniform1f(litU_.shadowTexel, 1.0f / static_cast<float>(shadowSize_));
+    glUniform1f(litU_.shadowStrength, lighting.shadowStrength);
+    glUniform3fv(litU_.fogColour, 1, glm::value_ptr(lighting.backgroundHorizon));
+    glUniform1f(litU_.fogStart, lighting.fogStart);
+    glUniform1f(litU_.fogEnd, lighting.fogEnd);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, shadowMap_.Id());
+    glUniform1i(litU_.shadow, 0);
+    for (KindMesh& m : meshes_) {
+        if (m.upload.empty()) continue;
+        glBindVertexArray(m.vao.Id());
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(m.upload.size()));
+    }
+    glBindVertexArray(0);
+    if (lighting.drawGround) meshes_[static_cast<size_t>(ShapeKind::Cylinder)].others.pop_back();
+}
+
+}  // namespace engine

@@ -1,0 +1,294 @@
+#include "engine/render/UiLayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <sstream>
+
+#include <stb_image.h>
+
+#include "engine/text/FontSet.h"
+
+namespace engine {
+namespace {
+
+const char* kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColour;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec2 aHalf;
+layout(location = 5) in vec4 aParams;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColour;
+out vec2 vLocal;
+out vec2 vHalf;
+out vec4 vParams;
+void main() {
+    vUv = aUv;
+    vColour = aColour;
+    vLocal = aLocal;
+    vHalf = aHalf;
+    vParams = aParams;
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kUiFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColour;
+in vec2 vLocal;
+in vec2 vHalf;
+in vec4 vParams;
+uniform sampler2D uAtlas;
+uniform sampler2D uImage;
+out vec4 fragColour;
+float RoundBox(vec2 p, vec2 b, float r) {
+    vec2 q = abs(p) - b + vec2(r);
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+void main() {
+    float mode = vParams.y;
+    if (mode > 0.5 && mode < 1.5) {
+        fragColour = vec4(vColour.rgb, vColour.a * texture(uAtlas, vUv).r);
+        return;
+    }
+    float d = RoundBox(vLocal, vHalf, min(vParams.x, min(vHalf.x, vHalf.y)));
+    float soft = max(vParams.z, 1.0);
+    float cover = clamp(0.5 - d / soft, 0.0, 1.0);
+    vec4 base = mode > 1.5 ? texture(uImage, vUv) * vColour : vColour;
+    fragColour = vec4(base.rgb, base.a * cover);
+}
+)";
+
+constexpr float kModeShape = 0.0f, kModeText = 1.0f, kModeImage = 2.0f;
+constexpr size_t kMaxVertices = 6 * 8192;
+
+}  // namespace
+
+Result<std::unique_ptr<UiLayer>> UiLayer::Create(FontSet& fonts) {
+    using R = Result<std::unique_ptr<UiLayer>>;
+    std::unique_ptr<UiLayer> ui(new UiLayer(fonts));
+    auto program = CompileProgram(kUiVertex, kUiFragment);
+    if (!program) return R::Fail("ui program: " + program.Error());
+    ui->program_ = std::move(program.Value());
+    ui->screenU_ = Uniform(ui->program_, "uScreen");
+    ui->atlasU_ = Uniform(ui->program_, "uAtlas");
+    ui->imageU_ = Uniform(ui->program_, "uImage");
+
+    ui->vao_ = MakeVertexArray();
+    ui->vbo_ = MakeBuffer();
+    glBindVertexArray(ui->vao_.Id());
+    glBindBuffer(GL_ARRAY_BUFFER, ui->vbo_.Id());
+    struct Attr { GLint size; size_t offset; };
+    const Attr attrs[] = {{2, offsetof(Vertex, position)}, {2, offsetof(Vertex, uv)}, {4, offsetof(Vertex, colour)},
+                          {2, offsetof(Vertex, local)}, {2, offsetof(Vertex, half)}, {4, offsetof(Vertex, params)}};
+    for (GLuint i = 0; i < 6; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, attrs[i].size, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(attrs[i].offset));
+    }
+    glBindVertexArray(0);
+
+    ui->atlasTexture_ = engine::MakeTexture();
+    glBindTexture(GL_TEXTURE_2D, ui->atlasTexture_.Id());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, ui->atlas_.Size(), ui->atlas_.Size(), 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const unsigned char white[4] = {255, 255, 255, 255};
+    ui->white_ = MakeTexture(1, 1, white);
+    ui->vertices_.reserve(kMaxVertices);
+    return ui;
+}
+
+UiLayer::~UiLayer() = default;
+
+float UiLayer::ScaleFor(glm::vec2 screen, glm::vec2 reference, float match) {
+    float logW = std::log2(screen.x / reference.x), logH = std::log2(screen.y / reference.y);
+    return std::exp2(logW + (logH - logW) * std::clamp(match, 0.0f, 1.0f));
+}
+
+UiTexture UiLayer::MakeTexture(int width, int height, const unsigned char* rgba) {
+    UiTexture t{engine::MakeTexture(), width, height};
+    glBindTexture(GL_TEXTURE_2D, t.texture.Id());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return t;
+}
+
+Result<UiTexture> UiLayer::LoadTexture(const std::string& path) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 4);
+    if (!pixels) return Result<UiTexture>::Fail("cannot read image " + path + ": " + stbi_failure_reason());
+    UiTexture t = MakeTexture(w, h, pixels);
+    stbi_image_free(pixels);
+    return t;
+}
+
+void UiLayer::Begin(int width, int height, float scale) {
+    width_ = std::max(width, 1);
+    height_ = std::max(height, 1);
+    scale_ = scale > 0.0f ? scale : 1.0f;
+    vertices_.clear();
+    boundImage_ = white_.texture.Id();
+}
+
+glm::vec2 UiLayer::CanvasSize() const {
+    return {static_cast<float>(width_) / scale_, static_cast<float>(height_) / scale_};
+}
+
+void UiLayer::Quad(glm::vec2 centre, glm::vec2 half, glm::vec2 grow, glm::vec2 uv0, glm::vec2 uv1,
+                   const glm::vec4& colour, float radius, float mode, float softness) {
+    if (vertices_.size() + 6 > kMaxVertices) Flush();
+    glm::vec2 outer = half + grow;
+    glm::vec4 params(radius, mode, softness, 0.0f);
+    auto corner = [&](float sx, float sy) {
+        glm::vec2 local(sx * outer.x, sy * outer.y);
+        // Grown quads stretch the uv range with them so images stay put.
+        glm::vec2 t((sx * outer.x / std::max(half.x, 1e-4f)) * 0.5f + 0.5f, (sy * outer.y / std::max(half.y, 1e-4f)) * 0.5f + 0.5f);
+        glm::vec2 uv = uv0 + (uv1 - uv0) * t;
+        return Vertex{centre + local, uv, colour, local, half, params};
+    };
+    Vertex a = corner(-1, -1), b = corner(1, -1), c = corner(1, 1), d = corner(-1, 1);
+    for (const Vertex& v : {a, b, c, a, c, d}) vertices_.push_back(v);
+}
+
+void UiLayer::Rect(const UiRectDef& def) {
+    float soft = def.softness * scale_;
+    glm::vec2 half = def.size * 0.5f * scale_;
+    Quad(def.centre * scale_, half, glm::vec2(soft * 0.5f + 1.0f), {0, 0}, {1, 1}, def.colour, def.radius * scale_,
+         kModeShape, soft);
+}
+
+void UiLayer::Particle(glm::vec2 centre, float diameter, const glm::vec4& colour) {
+    Rect({.centre = centre, .size = glm::vec2(diameter * 0.55f), .colour = colour, .radius = diameter, .softness = diameter * 0.45f});
+}
+
+void UiLayer::UseImage(GLuint texture) {
+    if (texture == boundImage_) return;
+    Flush();
+    boundImage_ = texture;
+}
+
+void UiLayer::Image(const UiImageDef& def) {
+    if (!def.texture || !def.texture->texture) return;
+    UseImage(def.texture->texture.Id());
+    // Textures are stored top row first: flip v so uvMin is the bottom of the image.
+    glm::vec2 uv0(def.uvMin.x, 1.0f - def.uvMin.y), uv1(def.uvMax.x, 1.0f - def.uvMax.y);
+    Quad(def.centre * scale_, def.size * 0.5f * scale_, glm::vec2(1.0f), uv0, uv1, def.colour, def.radius * scale_,
+         kModeImage, 0.0f);
+}
+
+const ShapedText& UiLayer::Shaped(const std::string& line, const UiTextDef& def, int pixelSize) {
+    std::string key = def.language + (def.bold ? "|b|" : "|r|") + std::to_string(pixelSize) + "|" + line;
+    if (auto it = shapedCache_.find(key); it != shapedCache_.end()) return it->second;
+    if (shapedCache_.size() > 512) shapedCache_.clear();
+    return shapedCache_[key] = ShapeText(fonts_, {.text = line, .language = def.language, .pixelSize = pixelSize, .bold = def.bold});
+}
+
+namespace {
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    if (lines.empty()) lines.emplace_back();
+    return lines;
+}
+}  // namespace
+
+glm::vec2 UiLayer::MeasureText(const UiTextDef& def) {
+    int px = std::max(1, static_cast<int>(std::lround(def.size * scale_)));
+    std::vector<std::string> lines = Lines(def.text);
+    float width = 0.0f;
+    for (const std::string& line : lines) width = std::max(width, Shaped(line, def, px).width);
+    float lineHeight = def.size * def.lineSpacing;
+    return {width / scale_, lineHeight * static_cast<float>(lines.size() - 1) + def.size * 1.15f};
+}
+
+void UiLayer::Text(const UiTextDef& def) {
+    if (def.text.empty() || def.colour.a <= 0.0f) return;
+    int px = std::max(1, static_cast<int>(std::lround(def.size * scale_)));
+    std::vector<std::string> lines = Lines(def.text);
+    glm::vec2 box = MeasureText(def) * scale_;
+    glm::vec2 origin = def.position * scale_ - def.pivot * box;  // bottom-left of the box, pixels
+    float lineHeight = def.size * def.lineSpacing * scale_;
+    float pxSize = static_cast<float>(px);
+    float inv = 1.0f / static_cast<float>(atlas_.Size());
+    // A full atlas starts over (rare: 1024 squared holds the game's texts many times); glyphs batched
+    // before that in the same frame then show wrong for one frame.
+
+    for (int pass = (def.shadowColour.a > 0.0f ? 0 : 1); pass < 2; ++pass) {
+        glm::vec2 shift = pass == 0 ? def.shadowOffset * scale_ : glm::vec2(0.0f);
+        const glm::vec4& colour = pass == 0 ? glm::vec4(glm::vec3(def.shadowColour), def.shadowColour.a * def.colour.a) : def.colour;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const ShapedText& shaped = Shaped(lines[i], def, px);
+            // Each line is centred in the box by the pivot's x; baselines sit at 0.8 of the em.
+            float x0 = origin.x + (box.x - shaped.width) * def.pivot.x;
+            float baseline = origin.y + box.y - pxSize * 0.95f - lineHeight * static_cast<float>(i);
+            for (const ShapedGlyph& g : shaped.glyphs) {
+                const AtlasGlyph& a = atlas_.Get(fonts_, g.face, g.glyph, px);
+                if (a.width == 0) continue;
+                glm::vec2 size(static_cast<float>(a.width), static_cast<float>(a.height));
+                glm::vec2 topLeft(std::round(x0 + g.x) + static_cast<float>(a.left), std::round(baseline + g.y) + static_cast<float>(a.top));
+                glm::vec2 centre = topLeft + glm::vec2(size.x * 0.5f, -size.y * 0.5f) + shift;
+                glm::vec2 uv0(static_cast<float>(a.x) * inv, static_cast<float>(a.y + a.height) * inv);
+                glm::vec2 uv1(static_cast<float>(a.x + a.width) * inv, static_cast<float>(a.y) * inv);
+                if (vertices_.size() + 6 > kMaxVertices) Flush();
+                glm::vec2 half = size * 0.5f;
+                glm::vec4 params(0.0f, kModeText, 0.0f, 0.0f);
+                Vertex v0{centre + glm::vec2(-half.x, -half.y), uv0, colour, {}, half, params};
+                Vertex v1{centre + glm::vec2(half.x, -half.y), {uv1.x, uv0.y}, colour, {}, half, params};
+                Vertex v2{centre + glm::vec2(half.x, half.y), uv1, colour, {}, half, params};
+                Vertex v3{centre + glm::vec2(-half.x, half.y), {uv0.x, uv1.y}, colour, {}, half, params};
+                for (const Vertex& v : {v0, v1, v2, v0, v2, v3}) vertices_.push_back(v);
+            }
+        }
+    }
+}
+
+void UiLayer::UploadAtlas() {
+    if (!atlas_.Dirty()) return;
+    glBindTexture(GL_TEXTURE_2D, atlasTexture_.Id());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, atlas_.Size(), atlas_.Size(), GL_RED, GL_UNSIGNED_BYTE, atlas_.Pixels().data());
+    atlas_.ClearDirty();
+}
+
+void UiLayer::Flush() {
+    if (vertices_.empty()) return;
+    UploadAtlas();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(program_.Id());
+    glUniform2f(screenU_, static_cast<float>(width_), static_cast<float>(height_));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, atlasTexture_.Id());
+    glUniform1i(atlasU_, 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, boundImage_ ? boundImage_ : white_.texture.Id());
+    glUniform1i(imageU_, 1);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(vao_.Id());
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_.Id());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+    glBindVertexArray(0);
+    vertices_.clear();
+}
+
+void UiLayer::End() {
+    Flush();
+    glDisable(GL_BLEND);
+}
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/Math.h"
+#include "engine/render/CameraView.h"
+#include "engine/render/ScreenCapture.h"
+#include "engine/render/ShapeMeshes.h"
+
+namespace engine {
+namespace {
+
+TEST(ScreenshotNameTest, UsesTheDefaultSingleTextForm) {
+    const std::pair<float, const char*> cases[] = {
+        {3.0f, "3.png"},          {12.5f, "12.5.png"},        {0.1f, "0.1.png"},          {1234.567f, "1234.567.png"},
+        {65.43219f, "65.43219.png"}, {123456.8f, "123456.8.png"}, {1.0e7f, "1E+07.png"},   {0.0001f, "0.0001.png"},
+        {0.00001f, "1E-05.png"},  {0.0f, "0.png"},            {7.0000004f, "7.png"},
+    };
+    for (auto [seconds, want] : cases) EXPECT_EQ(ScreenshotFileName(seconds), want) << seconds;
+}
+
+TEST(ShapeMeshTest, UnitSolidsFitTheirSize) {
+    for (ShapeKind kind : {ShapeKind::Box, ShapeKind::Sphere, ShapeKind::Capsule, ShapeKind::Cylinder, ShapeKind::Cone}) {
+        ShapeMesh m = MakeShapeMesh(kind);
+        ASSERT_FALSE(m.indices.empty());
+        EXPECT_EQ(m.indices.size() % 3, 0u);
+        for (const ShapeVertex& v : m.vertices) {
+            EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-4f);
+            EXPECT_LE(std::abs(v.position.x), 0.5f + 1e-5f);
+            EXPECT_LE(std::abs(v.position.y), 0.5f + 1e-5f);
+            EXPECT_LE(std::abs(v.position.z), 0.5f + 1e-5f);
+        }
+        for (uint32_t i : m.indices) EXPECT_LT(i, m.vertices.size());
+    }
+}
+
+TEST(ShapeMeshTest, CapsuleStretchGivesItsFullLength) {
+    ShapeScale s = ScaleForShape(ShapeKind::Capsule, {0.2f, 1.0f, 0.2f});
+    EXPECT_FLOAT_EQ(s.scale.x, 0.2f);
+    // Top of the mesh (0.5) plus the stretch, scaled: half the length.
+    EXPECT_NEAR((0.5f + s.capsuleStretch) * s.scale.y, 0.5f, 1e-5f);
+    EXPECT_EQ(ScaleForShape(ShapeKind::Capsule, {0.4f, 0.2f, 0.4f}).capsuleStretch, 0.0f);  // shorter than wide: a sphere
+    EXPECT_EQ(ScaleForShape(ShapeKind::Sphere, {0.3f, 9.0f, 9.0f}).scale, glm::vec3(0.3f));
+    EXPECT_EQ(ScaleForShape(ShapeKind::Cone, {0.3f, 0.6f, 9.0f}).scale, glm::vec3(0.3f, 0.6f, 0.3f));
+}
+
+TEST(CameraViewTest, ProjectsLikeTheGameCamera) {
+    // The side view: the camera at +x looking along -x; world +z must come out to the screen's right.
+    CameraView cam{.position = {5.0f, 1.0f, 0.0f}, .rotation = Euler(0.0f, -90.0f, 0.0f), .verticalFovDegrees = 40.0f};
+    glm::vec3 centre = cam.WorldToScreen({0.0f, 1.0f, 0.0f}, 540.0f, 960.0f);
+    EXPECT_NEAR(centre.x, 270.0f, 0.01f);
+    EXPECT_NEAR(centre.y, 480.0f, 0.01f);
+    EXPECT_NEAR(centre.z, 5.0f, 1e-4f);
+    EXPECT_GT(cam.WorldToScreen({0.0f, 1.0f, 1.0f}, 540.0f, 960.0f).x, 270.0f);
+    EXPECT_GT(cam.WorldToScreen({0.0f, 2.0f, 0.0f}, 540.0f, 960.0f).y, 480.0f);
+    EXPECT_LT(cam.WorldToScreen({6.0f, 1.0f, 0.0f}, 540.0f, 960.0f).z, 0.0f);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,102 @@
+#include <cmath>
+#include <set>
+
+#include <stb_image.h>
+
+#include "GlFixture.h"
+#include "TestStage.h"
+#include "engine/core/Engine.h"
+
+namespace engine {
+namespace {
+
+class SceneRenderTest : public GlTest {
+protected:
+    // Draws the test stage and returns the frame.
+    CapturedImage DrawStage(const TestStage& stage, const SceneLighting& lighting = {}) {
+        renderer().BeginFrame(kWidth, kHeight);
+        renderer().DrawScene(engine_.GetScene(), stage.camera, lighting);
+        renderer().EndFrame(false);
+        return renderer().ReadFrame();
+    }
+    // The frame's pixel under a world point.
+    static uint32_t PixelAt(const CapturedImage& img, const CameraView& cam, glm::vec3 world) {
+        glm::vec3 s = cam.WorldToScreen(world, kWidth, kHeight);
+        return img.At(static_cast<int>(s.x), static_cast<int>(s.y));
+    }
+    static float Luma(uint32_t p) { return 0.3f * static_cast<float>(R(p)) + 0.59f * static_cast<float>(G(p)) + 0.11f * static_cast<float>(B(p)); }
+
+    Engine engine_;
+};
+
+TEST_F(SceneRenderTest, KnownSolidsShowTheirColoursWhereTheCameraProjectsThem) {
+    TestStage stage = BuildTestStage(engine_.GetScene());
+    CapturedImage img = DrawStage(stage);
+    ASSERT_TRUE(renderer().SaveScreenshot(OutPath("scene_stage.png")));
+
+    // Not blank: plenty of distinct colours.
+    std::set<uint32_t> colours;
+    for (int y = 0; y < img.height; y += 7)
+        for (int x = 0; x < img.width; x += 7) colours.insert(img.At(x, y));
+    EXPECT_GT(colours.size(), 300u);
+
+    uint32_t defender = PixelAt(img, stage.camera, stage.defenderChest + glm::vec3(0.12f, 0.0f, -0.1f));  // its back: the arms hang in front
+    EXPECT_GT(B(defender), R(defender) + 40) << std::hex << defender;
+    uint32_t attacker = PixelAt(img, stage.camera, stage.attackerChest + glm::vec3(0.12f, 0.0f, 0.1f));
+    EXPECT_GT(R(attacker), B(attacker) + 60) << std::hex << attacker;
+    EXPECT_GT(R(attacker), G(attacker) + 60) << std::hex << attacker;
+    uint32_t ball = PixelAt(img, stage.camera, stage.ball + glm::vec3(stage.ballDiameter * 0.5f, 0, 0));
+    EXPECT_GT(R(ball), 150) << std::hex << ball;
+    EXPECT_GT(G(ball), 100) << std::hex << ball;
+    EXPECT_LT(B(ball), 90) << std::hex << ball;
+    // Above the heads: the backdrop or the wall, neither red nor blue.
+    uint32_t above = PixelAt(img, stage.camera, {0.0f, 2.6f, 0.75f});
+    EXPECT_LT(std::abs(R(above) - B(above)), 90) << std::hex << above;
+}
+
+TEST_F(SceneRenderTest, TheBallCastsASoftShadowOnTheFloor) {
+    TestStage stage = BuildTestStage(engine_.GetScene());
+    SceneLighting lighting;
+    lighting.keyDirection = glm::normalize(glm::vec3(-0.45f, 0.85f, -0.35f));
+    CapturedImage img = DrawStage(stage, lighting);
+    // Where the light's ray through the ball's centre meets the mat.
+    glm::vec3 dir = lighting.keyDirection;
+    glm::vec3 shadow = stage.ball - dir * (stage.ball.y / dir.y) + glm::vec3(0.0f, 0.011f, 0.0f);
+    glm::vec3 lit = glm::vec3(shadow.x, 0.011f, shadow.z - 0.55f);  // the same mat, clear of every shadow
+    float inShadow = Luma(PixelAt(img, stage.camera, shadow));
+    float inLight = Luma(PixelAt(img, stage.camera, lit));
+    EXPECT_LT(inShadow, inLight * 0.8f) << inShadow << " vs " << inLight;
+
+    lighting.shadowStrength = 0.0f;
+    CapturedImage flat = DrawStage(stage, lighting);
+    EXPECT_NEAR(Luma(PixelAt(flat, stage.camera, shadow)), inLight, inLight * 0.12f);
+}
+
+TEST_F(SceneRenderTest, InactiveObjectsAreNotDrawn) {
+    TestStage stage = BuildTestStage(engine_.GetScene());
+    engine_.GetScene().Find("ball")->SetActive(false);
+    CapturedImage img = DrawStage(stage);
+    uint32_t where = PixelAt(img, stage.camera, stage.ball + glm::vec3(stage.ballDiameter * 0.5f, 0, 0));
+    EXPECT_LT(B(where) + 60, 255);
+    EXPECT_FALSE(R(where) > 150 && G(where) > 100 && B(where) < 90) << std::hex << where;
+}
+
+TEST_F(SceneRenderTest, ScreenshotFileReadsBackAsTheFrame) {
+    TestStage stage = BuildTestStage(engine_.GetScene());
+    CapturedImage img = DrawStage(stage);
+    std::string path = OutPath(ScreenshotFileName(12.5f));
+    ASSERT_TRUE(renderer().SaveScreenshot(path));
+    int w = 0, h = 0, n = 0;
+    unsigned char* png = stbi_load(path.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(w, kWidth);
+    EXPECT_EQ(h, kHeight);
+    // PNG rows run top-down: its first row is the frame's top row.
+    size_t top = 0;
+    uint32_t fromPng = (uint32_t{png[top]} << 24) | (uint32_t{png[top + 1]} << 16) | (uint32_t{png[top + 2]} << 8) | png[top + 3];
+    EXPECT_EQ(fromPng, img.At(0, kHeight - 1));
+    stbi_image_free(png);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "engine/text/FontLanguage.h"
+#include "engine/text/FontSet.h"
+#include "engine/text/GlyphAtlas.h"
+#include "engine/text/TextRaster.h"
+#include "engine/text/TextShaper.h"
+
+namespace engine {
+namespace {
+
+TEST(FontLanguageTest, MapsTagsToFontconfigLanguages) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "en"},          {"en-US", "en"},      {"zh", "zh-cn"},     {"zh-Hans", "zh-cn"}, {"zh-CN", "zh-cn"},
+        {"zh-Hant", "zh-tw"}, {"zh-TW", "zh-tw"},  {"zh_TW", "zh-tw"},  {"zh-HK", "zh-hk"},   {"zh-Hant-HK", "zh-hk"},
+        {"th-TH", "th"},     {"pt-BR", "pt"},      {"JA", "ja"},
+    };
+    for (auto [tag, want] : cases) EXPECT_EQ(FontLanguage(tag), want) << tag;
+}
+
+class ShapingTest : public ::testing::Test {
+protected:
+    static FontSet& Fonts() {
+        static FontSet fonts;
+        return fonts;
+    }
+    static ShapedText Shape(const std::string& text, const std::string& lang, int px = 40) {
+        return ShapeText(Fonts(), {.text = text, .language = lang, .pixelSize = px});
+    }
+};
+
+// The game's own texts in every language it ships: each must shape with real glyphs (no .notdef),
+// a positive width and ink when drawn.
+TEST_F(ShapingTest, EveryLanguageShapesWithRealGlyphs) {
+    const std::pair<const char*, const char*> texts[] = {
+        {"en", "It looks like that you're not connected to internet."},
+        {"zh-Hans", "网络似乎不通畅！帮助他！继续 跳过"},
+        {"zh-Hant", "您似乎沒有連接到互聯網。幫助他！繼續 跳過"},
+        {"ru", "Похоже, вы не подключены к Интернету."},
+        {"id", "Sepertinya Anda tidak terhubung ke internet."},
+        {"tr", "İnternete bağlı değilsin gibi görünüyor."},
+        {"de", "Anscheinend sind Sie nicht mit dem Internet verbunden."},
+        {"ja", "インターネットに接続していないようです。"},
+        {"fr", "Il semble que vous n'êtes pas connecté à Internet."},
+        {"th", "ดูเหมือนว่าคุณไม่ได้เชื่อมต่อกับอินเทอร์เน็ต"},
+        {"pt", "Parece que você não está conectado à Internet."},
+        {"vi", "Có vẻ như bạn chưa kết nối với Internet."},
+        {"ko", "인터넷에 연결되어 있지 않은 것 같습니다."},
+    };
+    ASSERT_TRUE(Fonts().Ok());
+    for (auto [lang, text] : texts) {
+        ShapedText s = Shape(text, lang);
+        SCOPED_TRACE(lang);
+        ASSERT_FALSE(s.glyphs.empty());
+        EXPECT_EQ(s.missing, 0);
+        for (const ShapedGlyph& g : s.glyphs) EXPECT_NE(g.glyph, 0u) << "cluster " << g.cluster;
+        EXPECT_GT(s.width, 0.0f);
+        EXPECT_GT(RasterizeText(Fonts(), s).CoveredPixels(), 100);
+    }
+}
+
+TEST_F(ShapingTest, LatinGivesOneGlyphPerLetterInOrder) {
+    ShapedText s = Shape("Level 12", "en");
+    ASSERT_EQ(s.glyphs.size(), 8u);
+    for (size_t i = 0; i < s.glyphs.size(); ++i) EXPECT_EQ(s.glyphs[i].cluster, i);
+    for (size_t i = 1; i < s.glyphs.size(); ++i) EXPECT_GT(s.glyphs[i].x, s.glyphs[i - 1].x);
+}
+
+TEST_F(ShapingTest, ChineseScriptsPickTheirOwnFaceAndKeepThreeByteClusters) {
+    for (auto [lang, text] : {std::pair{"zh-Hans", "帮助他！"}, std::pair{"zh-Hant", "幫助他！"}}) {
+        ShapedText s = Shape(text, lang);
+        ASSERT_EQ(s.glyphs.size(), 4u) << lang;
+        for (size_t i = 0; i < 4; ++i) EXPECT_EQ(s.glyphs[i].cluster, 3 * i);
+        // Square ideographs: the advances are the em.
+        EXPECT_NEAR(s.glyphs[0].advance, 40.0f, 1.0f);
+        EXPECT_NE(Fonts().Face(s.glyphs[0].face).file.find("CJK"), std::string::npos) << Fonts().Face(s.glyphs[0].face).file;
+    }
+    // The same character takes the simplified or the traditional face of the collection.
+    ShapedText hans = Shape("骨", "zh-Hans"), hant = Shape("骨", "zh-Hant");
+    EXPECT_NE(Fonts().Face(hans.glyphs[0].face).index, Fonts().Face(hant.glyphs[0].face).index);
+}
+
+TEST_F(ShapingTest, ThaiMarksStackOnTheirBaseInOneCluster) {
+    // THO THAHAN + SARA II + MAI EK: one base, two marks above it.
+    ShapedText marked = Shape("ที่", "th");
+    ShapedText base = Shape("ท", "th");
+    ASSERT_EQ(marked.glyphs.size(), 3u);
+    std::set<uint32_t> clusters;
+    for (const ShapedGlyph& g : marked.glyphs) clusters.insert(g.cluster);
+    EXPECT_EQ(clusters.size(), 1u);
+    EXPECT_GT(marked.glyphs[0].advance, 0.0f);
+    EXPECT_EQ(marked.glyphs[1].advance, 0.0f);
+    EXPECT_EQ(marked.glyphs[2].advance, 0.0f);
+    EXPECT_NEAR(marked.width, base.width, 0.5f);
+
+    // Drawn, the marks add ink above the base letter.
+    auto topRow = [](const AlphaBitmap& b) {
+        for (int y = 0; y < b.height; ++y)
+            for (int x = 0; x < b.width; ++x)
+                if (b.At(x, y) > 64) return y - b.baseline;
+        return 0;
+    };
+    EXPECT_LT(topRow(RasterizeText(Fonts(), marked)), topRow(RasterizeText(Fonts(), base)) - 5);
+
+    // SARA AM decomposes into NIKHAHIT over the base and SARA AA after it.
+    ShapedText am = Shape("กำ", "th");
+    EXPECT_EQ(am.glyphs.size(), 3u);
+}
+
+TEST_F(ShapingTest, MixedScriptsFallBackPerCharacter) {
+    ShapedText s = Shape("Level 3 帮助 ที่", "en");
+    EXPECT_EQ(s.missing, 0);
+    std::set<int> faces;
+    for (const ShapedGlyph& g : s.glyphs) {
+        EXPECT_NE(g.glyph, 0u);
+        faces.insert(g.face);
+    }
+    EXPECT_GE(faces.size(), 3u);
+}
+
+TEST_F(ShapingTest, AtlasPacksGlyphsOnceWithoutOverlap) {
+    GlyphAtlas atlas(256);
+    ShapedText s = Shape("Counterpose 帮助", "zh-Hans", 32);
+    std::vector<AtlasGlyph> placed;
+    for (const ShapedGlyph& g : s.glyphs) {
+        const AtlasGlyph& a = atlas.Get(Fonts(), g.face, g.glyph, 32);
+        const AtlasGlyph& again = atlas.Get(Fonts(), g.face, g.glyph, 32);
+        EXPECT_EQ(&a, &again);
+        if (a.width > 0) placed.push_back(a);
+    }
+    EXPECT_EQ(atlas.Generation(), 1);
+    for (size_t i = 0; i < placed.size(); ++i) {
+        for (size_t j = i + 1; j < placed.size(); ++j) {
+            const AtlasGlyph &a = placed[i], &b = placed[j];
+            bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+            bool same = a.x == b.x && a.y == b.y;  // one glyph used twice
+            EXPECT_TRUE(apart || same);
+        }
+    }
+    // Too many glyphs for the atlas: it starts over instead of failing.
+    for (int px = 20; px < 120; px += 4) atlas.Get(Fonts(), s.glyphs[0].face, s.glyphs[0].glyph, px);
+    EXPECT_GT(atlas.Generation(), 1);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,10 @@
+#!/bin/sh
+# Runs a GL test on the display there is, under a private Xvfb when there is none, or skips.
+if [ -n "$DISPLAY" ]; then
+  exec "$@"
+fi
+if command -v xvfb-run >/dev/null 2>&1; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+fi
+echo "SKIPPED: no DISPLAY and no xvfb-run (apt-get install xvfb xauth) - the GL tests need an X server" >&2
+exit 77
