@@ -1,16 +1,10 @@
 #include "apps/counterpose/AutoplayBot.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include "engine/core/Scene.h"
-#include "fighters/RoleControl.h"
-#include "fighters/RoleDefenseControl.h"
+#include <glm/geometric.hpp>
 
 #include "camera/MainCamera.h"
-#include "engine/anim/HumanoidBone.h"
 #include "engine/core/GameObject.h"
-#include "engine/scene/AnimatorComponent.h"
+#include "engine/core/Scene.h"
 #include "engine/ui/Pointer.h"
 
 namespace app {
@@ -83,41 +77,7 @@ void AutoplayBot::BeginDrag(double now, bool first) {
     stateSince_ = now;
 }
 
-static void DbgDump(engine::Scene& scene, double now) {
-    static const bool dbg = std::getenv("CP_DBG") != nullptr;
-    static long frame = 0;
-    if (!dbg || (++frame % 3)) return;
-    for (engine::GameObject* root : scene.RootObjects()) {
-        RoleControl* rc = root->GetComponentInChildren<RoleControl>();
-        if (!rc) continue;
-        auto* def = rc->transform().FindDeep("Defense");
-        auto* att = rc->transform().FindDeep("Attack");
-        if (!def || !att) return;
-        auto pr = [&](const char* tag, engine::Transform* t) {
-            if (!t) return;
-            glm::vec3 p = t->Position();
-            std::fprintf(stderr, " %s(%.2f,%.2f,%.2f)", tag, p.x, p.y, p.z);
-        };
-        std::fprintf(stderr, "P t=%.2f st=%d", now, (int)rc->fightState);
-        if (rc->roleDefenseControl) {
-            auto* d = rc->roleDefenseControl.Get();
-            std::fprintf(stderr, " mb=%d w=%.2f", (int)d->moveBoneItem, d->weightBone);
-            if (d->leftHandIK) pr("hIK", &d->leftHandIK->transform());
-            if (d->leftFootIK) pr("fIK", &d->leftFootIK->transform());
-        }
-        pr("dHandL", def->FindDeep("DEF.hand.L"));
-        pr("dFootL", def->FindDeep("DEF.foot.L"));
-        pr("aHips", att->FindDeep("DEF.hips"));
-        pr("aChest", att->FindDeep("DEF.spine.01"));
-        pr("aShinR", att->FindDeep("DEF.shin.R"));
-        pr("aArmR", att->FindDeep("DEF.arm.R"));
-        std::fprintf(stderr, "\n");
-        return;
-    }
-}
-
 void AutoplayBot::Step(double now) {
-    DbgDump(*scene_, now);
     if (releasePending_) {
         releasePending_ = false;
         pointer_->Release();
@@ -125,6 +85,12 @@ void AutoplayBot::Step(double now) {
         return;
     }
     if (!view_.Panel()) return;
+    // After a win the next button is all that matters, whatever the finger was doing.
+    if (view_.Shown("next") && now - lastTap_ >= kTapGap) {
+        if (pointer_->Held()) pointer_->Release();
+        state_ = State::Look;
+        return Tap(*view_.CenterOf("next"));
+    }
     const bool handShown = view_.Shown("hand"), footShown = view_.Shown("foot");
 
     if (state_ != State::Look && !handShown && !footShown) {

@@ -14,7 +14,9 @@ namespace app {
 
 /// Plays as a person would, through the pointer only: it looks at the screen (buttons, markers, the
 /// figures' screen positions), presses help, picks a limb by its marker, drags it onto a bone of the
-/// attacker that does not strike (its chest or spine), lets go, and presses next after a win. It skips a
+/// attacker that does not strike (the front of its chest), a little past it so the limb presses in, holds
+/// still while the limb catches up (the attack is frozen meanwhile), lets go so the pressed contact can
+/// count, presses again to re-aim when nothing was decided, and presses next after a win. It skips a
 /// level only once the skip button shows, after the ninth attempt.
 class AutoplayBot {
 public:
@@ -34,7 +36,7 @@ public:
 
 private:
     enum class State { Look, Dragging, Released };
-    /// Where the limb should go: the attacker's chest (hand) or spine (foot) on screen, if visible.
+    /// Where the limb should go: the front of the attacker's chest (hand) or its hips (foot) on screen.
     bool TargetOnScreen(bool hand, glm::vec2& out) const;
     void Tap(glm::vec2 p);
     /// Presses (on the marker when `first`, else where the finger is) and plans the drag to the aim.

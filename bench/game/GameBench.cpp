@@ -8,7 +8,10 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/core/GameObject.h"
+#include "game/GameController.h"
 #include "game/GameDefine.h"
+#include "game/GamePanel.h"
 #include "game/GlobalHandle.h"
 #include "storage/SQL.h"
 
@@ -79,5 +82,42 @@ void BM_MakeRandeLevel(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(GameDefine::MakeRandeLevel());
 }
 BENCHMARK(BM_MakeRandeLevel)->Unit(benchmark::kMicrosecond);
+
+// A running fight: the intro level with help pressed, the attacker approaching and attacking.
+struct Fight {
+    engine::Runtime rt;
+    Fight() {
+        engine::SetLogToStderr(false);
+        engine::Device::SetDataFolder(FreshFolder("fight", 0));
+        rt.GetScene().SetBuilder(content::BuildPlayScene);
+        rt.GetScene().Load();
+        for (int i = 0; i < 30; ++i) rt.Frame(1.0f / 60);
+        if (engine::GameObject* root = rt.GetScene().Find("GameController")) {
+            if (auto* controller = root->GetComponent<GameController>(); controller && controller->gamePanel) {
+                controller->gamePanel->Btn_ClickToHelp();
+            }
+        }
+    }
+};
+
+// One game second of the whole game during a fight: both figures, their controllers, physics,
+// contacts, the play screen, the camera (no rendering). Target: 1/150 s or less.
+void BM_FullFightSecond(benchmark::State& state) {
+    Fight fight;
+    for (auto _ : state) {
+        for (int i = 0; i < 60; ++i) fight.rt.Frame(1.0f / 60);
+    }
+}
+BENCHMARK(BM_FullFightSecond)->Unit(benchmark::kMillisecond);
+
+// Reloading the play scene with both figures built (as next and skip do). Target: 10 ms or less.
+void BM_ReloadPlayScene(benchmark::State& state) {
+    Fight fight;
+    for (auto _ : state) {
+        fight.rt.GetScene().RequestLoad();
+        fight.rt.Frame(1.0f / 60);  // the load happens at the end of this frame
+    }
+}
+BENCHMARK(BM_ReloadPlayScene)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,9 +3,6 @@
 // defender or the counter that wins the level.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include "engine/core/Time.h"
 
 #include <glm/geometric.hpp>
 
@@ -55,19 +52,6 @@ void LoosenDying(engine::RagdollComponent& ragdoll) {
 }  // namespace
 
 void RoleControl::HandleRoleInCollider(ColliderCheck* defenseCheck, const engine::Collision& attackCollider) {
-    static const bool dbg = std::getenv("CP_DBG") != nullptr;
-    if (dbg && defenseCheck && attackCollider.other) {
-        ColliderCheck* ac = roleAttackShow ? roleAttackShow->GetColliderCheckByCollision(attackCollider) : nullptr;
-        if (ac) {
-            glm::vec3 c(0.0f);
-            for (const glm::vec3& p : attackCollider.points) c += p;
-            if (!attackCollider.points.empty()) c /= float(attackCollider.points.size());
-            glm::vec3 mv = GetMoveToward(c, roleAttackShow.Get(), ac);
-            std::fprintf(stderr, "C t=%.2f def=%d att=%d ih=%d st=%d mv=(%.4f,%.4f,%.4f) n=%d\n", engine::Time::GameTime(),
-                (int)defenseCheck->currentBones, (int)ac->currentBones, (int)inHandleCollider, (int)fightState, mv.x, mv.y, mv.z,
-                takeHitList[defenseCheck->GetInstanceID()][attackCollider.other->GetInstanceID()]);
-        }
-    }
     // 1. Not while the player drags (or just after), nor after the counter.
     if (!inHandleCollider || inDeath) return;
     if (!defenseCheck || !attackCollider.other) return;
@@ -136,7 +120,10 @@ void RoleControl::HandleRoleInCollider(ColliderCheck* defenseCheck, const engine
         // Counter: the controlled limb pressed long enough on a bone that does not strike.
         if (count < needPushTime) return;
         inDeath = true;
-        AttackHitHandle(contact, -dir, true);
+        // A pressed bone that did not move gives no direction, and a push of zero force would leave the
+        // attacker standing to attack again: the counter then pushes it straight back, away from the
+        // defender, so it is knocked down for good.
+        AttackHitHandle(contact, glm::length(dir) > 0.0f ? -dir : -kTowardDefender, true);
         // Owned by the hub; the handles make it a no-op if the scene went away meanwhile.
         if (GlobalHandle* hub = GlobalHandle::Instance()) {
             engine::Ref<RoleControl> self(this);
