@@ -10,6 +10,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/Device.h"
+#include "engine/render/ScreenshotRequest.h"
 #include "engine/ui/Pointer.h"
 #include "src/camera/MainCamera.h"
 
@@ -40,13 +41,17 @@ engine::Result<std::unique_ptr<WindowRunner>> WindowRunner::Create(const WindowR
               [](const ScheduledShot& a, const ScheduledShot& b) { return a.seconds < b.seconds; });
     r->window_->onScreenshot = [raw = r.get()] { raw->RequestShot(); };
     gCurrent = r.get();
+    engine::ScreenshotRequestHandler() = [raw = r.get()] { raw->RequestShot(); };
     engine::Log("window: " + r->window_->VideoDriver() + ", " + r->renderer_->DriverInfo());
     return r;
 }
 
 WindowRunner::~WindowRunner() {
-    if (gCurrent == this) gCurrent = nullptr;
-    engine::Pointer::SetSource(nullptr);
+    if (gCurrent == this) {
+        gCurrent = nullptr;
+        engine::ScreenshotRequestHandler() = nullptr;
+    }
+    if (def_.windowPointer) engine::Pointer::SetSource(nullptr);
     renderer_.reset();  // GL objects go while the context lives
 }
 
@@ -93,10 +98,11 @@ bool WindowRunner::RenderFrame(engine::Scene& scene) {
 }
 
 int WindowRunner::Run(engine::Scene& scene, const std::function<void(float dt)>& frame) {
-    engine::Pointer::SetSource(window_->MakePointerSource());
+    if (def_.windowPointer) engine::Pointer::SetSource(window_->MakePointerSource());
+    quit_ = false;
     float endAt = def_.quitAfterSeconds;
     if (endAt <= 0.0f && !def_.shots.empty()) endAt = def_.shots.back().seconds;
-    size_t nextShot = 0;
+    nextShot_ = 0;
     bool allSaved = true;
     double last = Now();
     bool first = true;
@@ -107,13 +113,13 @@ int WindowRunner::Run(engine::Scene& scene, const std::function<void(float dt)>&
         last = now;
         if (!(engine::Engine::Exists() && engine::Engine::Get().Paused()) || def_.fixedStep) frame(dt);
         float t = engine::Time::GameTime();
-        while (nextShot < def_.shots.size() && def_.shots[nextShot].seconds <= t + 1e-4f) RequestShot(def_.shots[nextShot++].file);
+        while (nextShot_ < def_.shots.size() && def_.shots[nextShot_].seconds <= t + 1e-4f) RequestShot(def_.shots[nextShot_++].file);
         allSaved = RenderFrame(scene) && allSaved;
         if (first) {
             startupSeconds_ = Now() - createdAt_;
             first = false;
         }
-        if (endAt > 0.0f && t + 1e-4f >= endAt && nextShot >= def_.shots.size()) break;
+        if (quit_ || (endAt > 0.0f && t + 1e-4f >= endAt && nextShot_ >= def_.shots.size())) break;
     }
     return allSaved ? 0 : 1;
 }

@@ -30,6 +30,8 @@ struct WindowRunDef {
     /// Scripted runs step the game by 1/60 s per frame whatever the wall clock says, so screenshots
     /// show the same moment on slow software GL; interactive runs follow real time.
     bool fixedStep = false;
+    /// Feed the game's pointer from the window's mouse and touch events (scripted runs feed their own).
+    bool windowPointer = true;
     /// Draws the interface over the scene (the play screen's canvas); may be empty.
     std::function<void(engine::UiLayer& ui)> drawUi;
 };
@@ -49,6 +51,12 @@ public:
     /// Saves the next rendered frame as a PNG at `path` (empty: the data folder, named after the
     /// game time: what the game's ToTakeShot asks for).
     void RequestShot(std::string path = {});
+    /// Replaces the interface drawing of the run's definition.
+    void SetDrawUi(std::function<void(engine::UiLayer& ui)> drawUi) { def_.drawUi = std::move(drawUi); }
+    /// Scheduled screenshots not yet due.
+    size_t ScheduledShotsLeft() const { return def_.shots.size() - nextShot_; }
+    /// Ends Run after the frame in progress.
+    void Quit() { quit_ = true; }
     /// The runner of this process while it lives (the game's screenshot call reaches it here).
     static WindowRunner* Current();
 
@@ -69,6 +77,8 @@ private:
     std::vector<std::string> pendingShots_;
     double createdAt_ = 0.0;
     double startupSeconds_ = 0.0;
+    size_t nextShot_ = 0;
+    bool quit_ = false;
 };
 
 /// Reads "--screenshot-at S FILE" at args[i] (advancing i past it); false with `error` on bad input,

@@ -1,25 +1,270 @@
+#include <charconv>
 #include <cstdio>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "apps/counterpose/AutoplayBot.h"
 #include "apps/counterpose/HeadlessRunner.h"
 #include "apps/counterpose/Options.h"
+#include "apps/counterpose/Script.h"
+#include "apps/counterpose/ScriptRunner.h"
+#include "apps/counterpose/WindowRunner.h"
+#include "content/PlayScene.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Events.h"
+#include "engine/render/UiCanvasDrawer.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/ui/Pointer.h"
+#include "game/GameDefine.h"
+#include "game/GlobalHandle.h"
+
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+
+/// The window's own options, taken out of the command line before the shared parser sees it.
+struct WindowOptions {
+    std::vector<app::ScheduledShot> shots;
+    int width = 540;
+    int height = 960;
+    int msaa = -1;  ///< < 0: 4, or none on a software rasteriser
+};
+
+const char* WindowUsage() {
+    return "window options:\n"
+           "  --screenshot-at S FILE  save the screen at game time S as FILE (repeatable; headless runs\n"
+           "                          render offscreen for it where they can)\n"
+           "  --window-size WxH       the window's size in pixels (default 540x960)\n"
+           "  --msaa N                multisample anti-aliasing samples (default 4, none on software GL)\n"
+           "  F12 in the window saves a screenshot in the data folder\n";
+}
+
+bool ParseInt(const std::string& text, int& out) {
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && p == text.data() + text.size();
+}
+
+// Removes the window options from `args`; false with `error` on a bad one.
+bool TakeWindowOptions(std::vector<std::string>& args, WindowOptions& out, std::string& error) {
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < args.size();) {
+        if (app::ParseScreenshotAt(args, i, out.shots, error)) continue;
+        if (!error.empty()) return false;
+        const std::string& a = args[i];
+        if (a == "--window-size" || a == "--msaa") {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            const std::string& v = args[i + 1];
+            if (a == "--msaa") {
+                if (!ParseInt(v, out.msaa) || out.msaa < 0) {
+                    error = "--msaa needs a number of samples, not \"" + v + "\"";
+                    return false;
+                }
+            } else {
+                size_t x = v.find('x');
+                if (x == std::string::npos || !ParseInt(v.substr(0, x), out.width) || !ParseInt(v.substr(x + 1), out.height) ||
+                    out.width < 64 || out.height < 64) {
+                    error = "--window-size needs WIDTHxHEIGHT, not \"" + v + "\"";
+                    return false;
+                }
+            }
+            i += 2;
+            continue;
+        }
+        rest.push_back(a);
+        ++i;
+    }
+    args = std::move(rest);
+    return true;
+}
+
+std::optional<std::vector<app::ScriptCommand>> LoadScript(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(stderr, "counterpose: cannot read the script %s\n", path.c_str());
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    auto commands = app::ParseScript(text.str(), error);
+    if (!commands) std::fprintf(stderr, "counterpose: %s: %s\n", path.c_str(), error.c_str());
+    return commands;
+}
+
+app::WindowRunDef RunDefFor(const app::Options& options, const WindowOptions& w, bool offscreen) {
+    app::WindowRunDef def;
+    def.window.width = w.width;
+    def.window.height = w.height;
+    def.window.offscreen = offscreen;
+    def.renderer.msaaSamples = w.msaa < 0 ? 4 : w.msaa;
+    def.shots = w.shots;
+    // Scripted, autoplayed and screenshot runs are reproducible: one 1/60 s step per frame.
+    def.fixedStep = offscreen || !options.script.empty() || options.autoplay || !w.shots.empty();
+    def.windowPointer = options.script.empty() && !options.autoplay;
+    if (options.seconds >= 0) {
+        def.quitAfterSeconds = static_cast<float>(options.seconds);
+    } else if (!options.script.empty()) {
+        def.quitAfterSeconds = 3600.0f;  // the script's end stops the run; this only stops one that never ends
+    } else if (options.autoplay) {
+        def.quitAfterSeconds = options.levels > 0 ? 1800.0f : (offscreen ? 30.0f : 0.0f);
+    }
+    return def;
+}
+
+// Software rasterisers pay for every sample: there the frame is drawn once per pixel.
+bool SoftwareGl(const std::string& driverInfo) {
+    for (const char* name : {"llvmpipe", "softpipe", "SwiftShader"}) {
+        if (driverInfo.find(name) != std::string::npos) return true;
+    }
+    return false;
+}
+
+engine::Result<std::unique_ptr<app::WindowRunner>> OpenRunner(app::WindowRunDef def, const WindowOptions& w) {
+    auto runner = app::WindowRunner::Create(def);
+    if (!runner || w.msaa >= 0 || !SoftwareGl(runner.Value()->GetRenderer().DriverInfo())) return runner;
+    runner.Value().reset();  // one window at a time
+    def.renderer.msaaSamples = 0;
+    engine::Log("window: software GL, multisampling off");
+    return app::WindowRunner::Create(def);
+}
+
+// The game in a window (or a hidden one): the same play scene, script, bot and events as headless runs.
+int RunWindowed(const app::Options& options, app::WindowRunner& runner) {
+    std::optional<std::vector<app::ScriptCommand>> script;
+    if (!options.script.empty()) {
+        script = LoadScript(options.script);
+        if (!script) return 1;
+    }
+    if (runner.GetWindow().Offscreen()) engine::AudioDevice::UseNull();  // nobody listens to a hidden window
+    int exitCode = 0;
+    {
+        engine::ScriptPointer* pointer = nullptr;
+        if (script || options.autoplay) {
+            auto owned = std::make_unique<engine::ScriptPointer>();
+            pointer = owned.get();
+            engine::Pointer::SetSource(std::move(owned));
+        }
+        engine::Runtime engine;
+        engine::Pointer::Attach(engine.GetEngine());
+        engine::Scene& scene = engine.GetScene();
+
+        std::unique_ptr<app::ScriptRunner> scriptRunner;
+        std::unique_ptr<app::AutoplayBot> bot;
+        if (script) scriptRunner = std::make_unique<app::ScriptRunner>(std::move(*script), *pointer, app::ScreenView(scene));
+        if (options.autoplay) bot = std::make_unique<app::AutoplayBot>(scene, *pointer);
+        engine::Events::SetListener([&](const nlohmann::json& e) {
+            if (scriptRunner) scriptRunner->OnEvent(e);
+            if (bot) bot->OnEvent(e);
+        });
+        scene.SetBuilder(content::BuildPlayScene);
+        scene.onLoad = [](int load) { engine::Events::Emit("scene_load", {{"load", load}}); };
+        scene.Load();
+        if (options.levelCode) {
+            engine.Frame(kStep);
+            if (GameDefine* define = GlobalHandle::GameDefine()) {
+                define->levelSet.assign(1, *options.levelCode);
+                define->GameLevel = 0;
+                scene.RequestLoad();
+            }
+        }
+        // F12 goes through the game's own screenshot call, as a button of the game would.
+        runner.GetWindow().onScreenshot = [&runner] {
+            if (GlobalHandle* hub = GlobalHandle::Instance()) hub->ToTakeShot();
+            else runner.RequestShot();
+        };
+
+        engine::UiCanvasDrawer drawer({.painters = engine::GameSpritePainters()});
+        runner.SetDrawUi([&](engine::UiLayer& ui) { drawer.Draw(scene, ui, engine::Time::GameTime()); });
+
+        bool scriptFailed = false;
+        int code = runner.Run(scene, [&](float dt) {
+            double now = engine::Time::GameTimeExact();
+            if (scriptRunner) {
+                auto status = scriptRunner->Step(now);
+                if (status == app::ScriptRunner::Status::Failed) {
+                    std::fprintf(stderr, "counterpose: script: %s\n", scriptRunner->Error().c_str());
+                    scriptFailed = true;
+                    runner.Quit();
+                    return;
+                }
+                if (status == app::ScriptRunner::Status::Done && options.seconds < 0 && runner.ScheduledShotsLeft() == 0) {
+                    runner.Quit();
+                }
+            }
+            if (bot) {
+                if (options.levels > 0 && bot->LevelsDone() >= options.levels) {
+                    runner.Quit();
+                    return;
+                }
+                bot->Step(now);
+            }
+            engine.Frame(dt);
+        });
+        exitCode = scriptFailed ? 1 : code;
+        if (bot) {
+            std::fprintf(stderr, "counterpose: autoplay: %d level(s) left (%d won, %d skipped) in %.1f s\n", bot->LevelsDone(),
+                         bot->Wins(), bot->Skips(), engine::Time::GameTimeExact());
+            if (options.levels > 0 && bot->LevelsDone() < options.levels) exitCode = 1;
+        }
+        engine::Events::SetListener({});
+    }
+    engine::Pointer::Reset();
+    engine::Events::Close();
+    return exitCode;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
+    WindowOptions windowOptions;
+    if (!TakeWindowOptions(args, windowOptions, error)) {
+        std::fprintf(stderr, "counterpose: %s\n%s%s", error.c_str(), app::Usage(), WindowUsage());
+        return 2;
+    }
     auto options = app::ParseOptions(args, error);
     if (!options) {
-        std::fprintf(stderr, "counterpose: %s\n%s", error.c_str(), app::Usage());
+        std::fprintf(stderr, "counterpose: %s\n%s%s", error.c_str(), app::Usage(), WindowUsage());
         return 2;
     }
     if (options->help) {
         std::fputs(app::Usage(), stdout);
+        std::fputs(WindowUsage(), stdout);
         return 0;
     }
-    if (options->hasWindowQuery) return 1;  // this build has no window yet
-    if (!options->headless) {
-        std::fputs("counterpose: this build has no window; running headless\n", stderr);
+    if (options->hasWindowQuery) {
+        // A hidden window with a working GL 3.3 context and renderer means a real one opens too.
+        app::WindowRunDef def;
+        def.window.offscreen = true;
+        def.window.width = def.window.height = 64;
+        auto probe = app::WindowRunner::Create(def);
+        if (!probe) std::fprintf(stderr, "counterpose: no window: %s\n", probe.Error().c_str());
+        return probe ? 0 : 1;
     }
-    return app::RunHeadless(*options);
+
+    bool offscreen = options->headless;
+    if (options->headless && windowOptions.shots.empty()) return app::RunHeadless(*options);
+    if (!app::PrepareRun(*options)) return 1;
+    auto runner = OpenRunner(RunDefFor(*options, windowOptions, offscreen), windowOptions);
+    if (!runner) {
+        if (offscreen) {
+            std::fprintf(stderr, "counterpose: cannot render the screenshots here (%s); running headless without them\n",
+                         runner.Error().c_str());
+        } else {
+            std::fprintf(stderr, "counterpose: cannot open a window (%s); running headless\n", runner.Error().c_str());
+        }
+        engine::Events::Close();  // RunHeadless opens it again
+        return app::RunHeadless(*options);
+    }
+    return RunWindowed(*options, *runner.Value());
 }

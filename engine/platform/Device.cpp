@@ -102,6 +102,15 @@ std::string Name() {
     return buf;
 }
 
+long ResidentMemoryKB() {
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
 void SetScreenSleepAllowed(bool allowed) { g_screenSleepAllowed = allowed; }
 bool ScreenSleepAllowed() { return g_screenSleepAllowed; }
 

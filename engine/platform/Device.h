@@ -22,6 +22,9 @@ const std::string& UniqueIdentifier();
 /// The device's name (the host name on desktop).
 std::string Name();
 
+/// Resident memory of this process in kilobytes (0 where the system does not tell).
+long ResidentMemoryKB();
+
 /// Screen sleep: the game turns it off for the whole run.
 void SetScreenSleepAllowed(bool allowed);
 bool ScreenSleepAllowed();

@@ -1,6 +1,7 @@
 #include "engine/scene/RagdollComponent.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -122,6 +123,12 @@ void RagdollComponent::AfterStep() {
     for (int i = 0; i < ragdoll_->MuscleCount(); ++i) {
         if (GameObject* bone = BoneObject(i)) {
             Pose p = ragdoll_->BonePose(i);
+            if (!std::isfinite(p.position.x + p.position.y + p.position.z + p.rotation.w)) {
+                // Never hand a broken pose to the scene; say so once, the soak runs look for it.
+                if (!reportedNonFinite_) Log("physics: non-finite pose of \"" + bone->name + "\"");
+                reportedNonFinite_ = true;
+                continue;
+            }
             bone->transform().SetPositionAndRotation(p.position, p.rotation);
         }
     }

@@ -67,6 +67,7 @@ private:
     Ref<Transform> targetRoot_;
     std::vector<Pose> targetPoses_;
     bool registered_ = false;
+    bool reportedNonFinite_ = false;
 };
 
 }  // namespace engine

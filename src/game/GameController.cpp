@@ -6,6 +6,7 @@
 #include "camera/CameraHandle.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Device.h"
 #include "engine/platform/Events.h"
 #include "fighters/RoleControl.h"
 #include "game/GameDefine.h"
@@ -49,7 +50,8 @@ void GameController::Awake() {
                                          {"level_index", define->GameLevel},
                                          {"attack_type", attackType},
                                          {"action_id", actionID},
-                                         {"scenery", scenery}});
+                                         {"scenery", scenery},
+                                         {"rss_kb", engine::Device::ResidentMemoryKB()}});
 
     // 6.-7. The defender at the origin, the attacker 1.5 in front of it with the level's attack.
     if (!roleControl) return;

@@ -8,6 +8,7 @@
 #include "engine/platform/BuildSettings.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Prefs.h"
+#include "engine/render/ScreenshotRequest.h"
 #include "game/GameDefine.h"
 #include "online/PlatformMessage.h"
 #include "platform/android/NativeCall.h"
@@ -99,4 +100,12 @@ void GlobalHandle::SetVibrationState(bool state) { engine::Prefs::SetString(kVib
 void GlobalHandle::PhoneVibration(const std::string& level) {
     std::string stored = engine::Prefs::GetString(kVibrationKey);
     if (stored.empty() || stored == "ON") NativeCall::Instance().PhoneVibration(level);
+}
+
+void GlobalHandle::ToTakeShot() {
+    if (const engine::ScreenshotHandler& handler = engine::ScreenshotRequestHandler()) {
+        handler();
+    } else {
+        engine::Log("screenshot: nothing is rendered in this run");
+    }
 }

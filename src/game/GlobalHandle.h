@@ -54,6 +54,9 @@ public:
     void PhoneVibration(const std::string& level);
     bool GettVibrationState() const;
     void SetVibrationState(bool state);
+    /// Saves the current screen as a PNG in the data folder, named after the seconds since start
+    /// (the window's runner writes it after the next frame; headless runs only log).
+    void ToTakeShot();
 
 private:
     template <class T>

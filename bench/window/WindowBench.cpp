@@ -1,0 +1,52 @@
+// The play screen in a 540 x 960 window during a fight: frames per second, the CPU time of a frame
+// outside the GL driver (game step and interface batching) and the start-up to the first frame.
+// CP_BENCH_MSAA=N picks the samples (default 0, what software GL gets).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "GameWindow.h"
+
+namespace {
+
+double Seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void BM_FightFrame(benchmark::State& state) {
+    double created = Seconds();
+    wintest::GameWindow w;
+    if (!w.Ok()) {
+        state.SkipWithError(w.Error().c_str());
+        return;
+    }
+    w.Frames(1);
+    double firstFrame = Seconds() - created;
+    auto help = w.View().CenterOf("help");
+    if (help) {
+        w.Pointer().Press(*help);
+        w.Frames(1, false);
+        w.Pointer().Release();
+    }
+    w.StepUntilEvent("touch_open", 12.0f);
+    double game = 0.0, render = 0.0;
+    long frames = 0;
+    for (auto _ : state) {
+        double t0 = Seconds();
+        w.Frames(1, false);  // the game's step alone
+        double t1 = Seconds();
+        w.Frames(1);         // the same again with the render and present
+        double t2 = Seconds();
+        game += t1 - t0;
+        state.SetIterationTime(t2 - t1);
+        render += t2 - t1;
+        ++frames;
+    }
+    state.counters["fps"] = render > 0.0 ? static_cast<double>(frames) / render : 0.0;
+    state.counters["game_step_ms"] = 1000.0 * game / static_cast<double>(std::max(frames, 1L));
+    state.counters["startup_s"] = firstFrame;
+}
+BENCHMARK(BM_FightFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(120);
+
+}  // namespace

@@ -1,0 +1,182 @@
+// The play screen's pictures drawn from rounded rectangles and dots: no image files to ship, and
+// they stay sharp at every screen size.
+#include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+
+#include "engine/render/UiCanvasDrawer.h"
+
+namespace engine {
+namespace {
+
+using glm::vec2;
+using glm::vec4;
+
+vec4 WithAlpha(vec4 c, float a) { return {c.r, c.g, c.b, c.a * a}; }
+glm::vec3 Rgb(const vec4& c) { return {c.r, c.g, c.b}; }
+
+void Disc(UiLayer& ui, vec2 centre, float diameter, const vec4& colour) {
+    ui.Rect({.centre = centre, .size = vec2(diameter), .colour = colour, .radius = diameter * 0.5f});
+}
+
+// A round-capped line as a row of overlapping discs.
+void Stroke(UiLayer& ui, vec2 a, vec2 b, float width, const vec4& colour) {
+    float length = glm::length(b - a);
+    int n = std::max(1, static_cast<int>(std::ceil(length / (width * 0.3f))));
+    for (int i = 0; i <= n; ++i) Disc(ui, a + (b - a) * (static_cast<float>(i) / static_cast<float>(n)), width, colour);
+}
+
+// An arc of a circle from angle `from` to `to` (radians, counter-clockwise from +x).
+void Arc(UiLayer& ui, vec2 centre, float radius, float from, float to, float width, const vec4& colour) {
+    float length = std::abs(to - from) * radius;
+    int n = std::max(2, static_cast<int>(std::ceil(length / (width * 0.3f))));
+    for (int i = 0; i <= n; ++i) {
+        float t = from + (to - from) * static_cast<float>(i) / static_cast<float>(n);
+        Disc(ui, centre + radius * vec2(std::cos(t), std::sin(t)), width, colour);
+    }
+}
+
+void Chevron(UiLayer& ui, vec2 tip, float height, float width, const vec4& colour) {
+    Stroke(ui, tip + vec2(-height * 0.5f, height * 0.5f), tip, width, colour);
+    Stroke(ui, tip + vec2(-height * 0.5f, -height * 0.5f), tip, width, colour);
+}
+
+// A pill-shaped button plate: soft shadow, a darker lip below, the face and a gloss band on top.
+void Plate(UiLayer& ui, const UiSpriteBox& box, vec4 face) {
+    float a = box.colour.a;
+    vec4 tint = face * vec4(Rgb(box.colour), 1.0f);
+    float h = box.size.y;
+    float r = h * 0.5f;
+    ui.Rect({.centre = box.centre + vec2(0.0f, -h * 0.08f), .size = box.size, .colour = vec4(0, 0, 0, 0.35f * a),
+             .radius = r, .softness = h * 0.18f});
+    ui.Rect({.centre = box.centre + vec2(0.0f, -h * 0.05f), .size = box.size,
+             .colour = vec4(Rgb(tint) * 0.7f, a), .radius = r});
+    ui.Rect({.centre = box.centre, .size = box.size - vec2(0.0f, h * 0.04f), .colour = WithAlpha(tint, a), .radius = r});
+    ui.Rect({.centre = box.centre + vec2(0.0f, h * 0.27f), .size = vec2(box.size.x - h * 0.7f, h * 0.18f),
+             .colour = vec4(1, 1, 1, 0.2f * a), .radius = h * 0.09f});
+}
+
+// A plate with an icon on its left or right end (the label stays centred over the plate).
+vec2 EndSlot(const UiSpriteBox& box, bool right, float insetFraction = 0.5f) {
+    float inset = box.size.y * insetFraction;
+    return box.centre + vec2((right ? 1.0f : -1.0f) * (box.size.x * 0.5f - inset), box.size.y * 0.02f);
+}
+
+void HelpButton(UiLayer& ui, const UiSpriteBox& box) {
+    const vec4 green{0.2f, 0.75f, 0.38f, 1.0f};
+    Plate(ui, box, green);
+    // A first-aid badge: white disc with a green cross.
+    float a = box.colour.a, d = box.size.y * 0.44f;
+    vec2 c = EndSlot(box, false, 0.32f);
+    Disc(ui, c, d, vec4(1, 1, 1, a));
+    ui.Rect({.centre = c, .size = vec2(d * 0.56f, d * 0.18f), .colour = WithAlpha(green, a), .radius = d * 0.05f});
+    ui.Rect({.centre = c, .size = vec2(d * 0.18f, d * 0.56f), .colour = WithAlpha(green, a), .radius = d * 0.05f});
+}
+
+void NextButton(UiLayer& ui, const UiSpriteBox& box) {
+    Plate(ui, box, {0.18f, 0.5f, 0.95f, 1.0f});
+    float h = box.size.y * 0.32f, w = box.size.y * 0.075f;
+    vec2 tip = EndSlot(box, true) + vec2(box.size.y * 0.08f, 0.0f);
+    vec4 white{1, 1, 1, box.colour.a};
+    Chevron(ui, tip, h, w, white);
+    Chevron(ui, tip - vec2(h * 0.55f, 0.0f), h, w, white);
+}
+
+void SkipButton(UiLayer& ui, const UiSpriteBox& box) {
+    Plate(ui, box, {0.45f, 0.42f, 0.55f, 1.0f});
+    // Small and at the very end: the label is centred on this short plate.
+    float h = box.size.y * 0.2f, w = box.size.y * 0.06f;
+    vec2 tip = EndSlot(box, true, 0.22f);
+    vec4 white{1, 1, 1, box.colour.a};
+    Chevron(ui, tip - vec2(h * 0.25f, 0.0f), h, w, white);
+    Stroke(ui, tip + vec2(h * 0.05f, h * 0.5f), tip + vec2(h * 0.05f, -h * 0.5f), w, white);
+}
+
+void RoundButton(UiLayer& ui, const UiSpriteBox& box) {
+    float d = std::min(box.size.x, box.size.y), a = box.colour.a;
+    ui.Rect({.centre = box.centre + vec2(0.0f, -d * 0.06f), .size = vec2(d), .colour = vec4(0, 0, 0, 0.3f * a),
+             .radius = d * 0.5f, .softness = d * 0.16f});
+    Disc(ui, box.centre, d, vec4(0.96f, 0.97f, 1.0f, 0.92f * a));
+    Disc(ui, box.centre, d * 0.86f, vec4(0.86f, 0.9f, 0.97f, 0.6f * a));
+}
+
+// A phone with vibration waves on both sides; crossed out when off.
+void Vibration(UiLayer& ui, const UiSpriteBox& box, bool on) {
+    float s = std::min(box.size.x, box.size.y) * 0.62f, a = box.colour.a;
+    vec4 ink = on ? vec4(0.16f, 0.2f, 0.32f, a) : vec4(0.5f, 0.52f, 0.58f, a);
+    vec2 c = box.centre;
+    ui.Rect({.centre = c, .size = vec2(s * 0.42f, s * 0.7f), .colour = ink, .radius = s * 0.08f});
+    ui.Rect({.centre = c + vec2(0.0f, s * 0.02f), .size = vec2(s * 0.3f, s * 0.5f), .colour = vec4(0.8f, 0.9f, 1.0f, a),
+             .radius = s * 0.03f});
+    if (on) {
+        for (float side : {-1.0f, 1.0f}) {
+            float mid = side < 0 ? 3.14159265f : 0.0f;
+            Arc(ui, c, s * 0.36f, mid - 0.55f, mid + 0.55f, s * 0.06f, ink);
+            Arc(ui, c, s * 0.5f, mid - 0.5f, mid + 0.5f, s * 0.06f, ink);
+        }
+    } else {
+        vec4 red{0.9f, 0.2f, 0.2f, a};
+        Stroke(ui, c + vec2(-s * 0.42f, s * 0.42f), c + vec2(s * 0.42f, -s * 0.42f), s * 0.1f, red);
+    }
+}
+
+// A limb ring: a soft glow, a ring that breathes and a dot on the limb itself.
+void Marker(UiLayer& ui, const UiSpriteBox& box) {
+    float d = std::min(box.size.x, box.size.y);
+    vec4 c = box.colour;
+    float solid = std::min(1.0f, c.a * 1.25f);
+    float breathe = 1.0f + 0.06f * std::sin(box.time * 6.0f);
+    ui.Rect({.centre = box.centre, .size = vec2(d * 0.9f), .colour = vec4(Rgb(c), 0.28f * solid), .radius = d * 0.45f,
+             .softness = d * 0.2f});
+    Arc(ui, box.centre, d * 0.38f * breathe, 0.0f, 6.2831853f, d * 0.085f, vec4(1, 1, 1, 0.85f * solid));
+    Arc(ui, box.centre, d * 0.38f * breathe, 0.0f, 6.2831853f, d * 0.055f, vec4(Rgb(c), solid));
+    Disc(ui, box.centre, d * 0.2f, vec4(1, 1, 1, 0.9f * solid));
+    Disc(ui, box.centre, d * 0.14f, vec4(Rgb(c), solid));
+}
+
+// A pointing hand whose index fingertip sits at (0.3, 0.9) of its box (the element's pivot).
+void PointingHand(UiLayer& ui, const UiSpriteBox& box) {
+    float a = box.colour.a;
+    if (a <= 0.0f) return;
+    vec2 lo = box.centre - box.size * 0.5f;
+    auto at = [&](float x, float y) { return lo + box.size * vec2(x, y); };
+    auto part = [&](vec2 centre, vec2 size, const vec4& colour, float grow) {
+        vec2 sz = box.size * size + vec2(grow);
+        ui.Rect({.centre = centre, .size = sz, .colour = colour, .radius = std::min(sz.x, sz.y) * 0.5f});
+    };
+    const vec4 outline{0.12f, 0.1f, 0.14f, a};
+    const vec4 skin{1.0f, 0.86f, 0.72f, a};
+    float o = std::min(box.size.x, box.size.y) * 0.06f;
+    struct Piece { vec2 centre, size; };
+    const Piece pieces[] = {
+        {at(0.3f, 0.66f), {0.2f, 0.5f}},    // index finger, up to the tip
+        {at(0.56f, 0.28f), {0.6f, 0.44f}},  // palm
+        {at(0.46f, 0.46f), {0.17f, 0.22f}}, // folded fingers
+        {at(0.62f, 0.46f), {0.17f, 0.2f}},
+        {at(0.77f, 0.42f), {0.15f, 0.18f}},
+        {at(0.2f, 0.3f), {0.26f, 0.14f}},   // thumb
+    };
+    ui.Rect({.centre = at(0.55f, 0.35f) + vec2(o, -o), .size = box.size * vec2(0.75f, 0.6f),
+             .colour = vec4(0, 0, 0, 0.25f * a), .radius = box.size.x * 0.2f, .softness = o * 3.0f});
+    for (const Piece& p : pieces) part(p.centre, p.size, outline, o * 2.0f);
+    for (const Piece& p : pieces) part(p.centre, p.size, skin, 0.0f);
+}
+
+}  // namespace
+
+std::unordered_map<std::string, UiSpritePainter> GameSpritePainters() {
+    return {
+        {"button_help", HelpButton},
+        {"button_next", NextButton},
+        {"button_skip", SkipButton},
+        {"button_round", RoundButton},
+        {"vibration_on", [](UiLayer& ui, const UiSpriteBox& b) { Vibration(ui, b, true); }},
+        {"vibration_off", [](UiLayer& ui, const UiSpriteBox& b) { Vibration(ui, b, false); }},
+        {"marker_hand", Marker},
+        {"marker_foot", Marker},
+        {"pointing_hand", PointingHand},
+    };
+}
+
+}  // namespace engine
