@@ -173,7 +173,10 @@ TEST(AttackCatalogue, EveryAttackReachesTheDefenderInItsWindow) {
 TEST(AttackCatalogue, TheIntroductoryAttackIsSlowAndPlain) {
   const ActionClip& tip = Catalogue().TipClip();
   EXPECT_EQ(tip.actionReady, ActionReady::ReadyStand);
-  EXPECT_EQ(tip.attackBones.size(), 2u);
+  // Only the fist strikes, so a first-time player who lands on the punching arm counters instead of
+  // blocking.
+  ASSERT_EQ(tip.attackBones.size(), 1u);
+  EXPECT_TRUE(tip.attackBones[0] == HumanoidBone::LeftHand || tip.attackBones[0] == HumanoidBone::RightHand);
   for (const ActionClip& a : Catalogue().Table(3)) EXPECT_GE(tip.clip->length, a.clip->length);
 }
 
