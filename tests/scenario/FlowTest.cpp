@@ -88,12 +88,10 @@ TEST_F(LevelFlow, TheIntroductoryLevelIsWonAndTheNextLevelLoads) {
     ASSERT_TRUE(RunText("tap @help\n", error)) << error;
     // Up to three attempts at the counter drag.
     for (int attempt = 0; attempt < 3 && Of("win").empty() && !Control()->inDeath; ++attempt) {
-        ASSERT_TRUE(RunScript("counter_attempt.txt", error)) << error;
+        ASSERT_TRUE(RunCounterDrag(error)) << error;
     }
-    if (!Control()->inDeath) {
-        GTEST_SKIP() << "no counter on the introductory attack with the scripted drag (outcomes so far: "
-                     << nlohmann::json(Outcomes()).dump() << ")";
-    }
+    ASSERT_TRUE(Control()->inDeath) << "no counter on the introductory attack (outcomes so far: "
+                                    << nlohmann::json(Outcomes()).dump() << ")";
     std::vector<int> sequence = GlobalHandle::GameDefine()->levelSet;
     double nextShownAt = -1;
     ASSERT_TRUE(RunScript("win_next.txt", error, [&] {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "apps/counterpose/ScreenView.h"
 #include "camera/MainCamera.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Events.h"
 #include "engine/scene/AnimatorComponent.h"
@@ -40,7 +43,7 @@ inline constexpr unsigned long long kSeed = 7;
 /// with every event recorded.
 class ScenarioFixture : public testsupport::GameFixture {
 protected:
-    ScenarioFixture() {
+    explicit ScenarioFixture(unsigned long long seed = kSeed) : seed_(seed) {
         engine::Screen::SetSize(engine::Screen::kHeadlessWidth, engine::Screen::kHeadlessHeight);
         engine::Pointer::Reset();
         auto owned = std::make_unique<engine::ScriptPointer>();
@@ -61,7 +64,7 @@ protected:
 
     /// Starts (or restarts) the app over the fixture's data folder, as the command line does.
     void Launch() {
-        Tools::SetRandomSeed(kSeed);
+        Tools::SetRandomSeed(seed_);
         StartGame();
         Scene().onLoad = [](int load) { engine::Events::Emit("scene_load", {{"load", load}}); };
         engine::Pointer::Attach(engine->GetEngine());
@@ -110,6 +113,71 @@ protected:
         return t ? t->Position() : glm::vec3(0.0f);
     }
 
+    /// Where a person aims the hand to counter: the front of the attacker's drawn chest (its physical
+    /// chest bone, which strikes in no attack), on screen; nothing while the attacker or camera is missing.
+    std::optional<glm::vec2> AttackerChestOnScreen() {
+        MainCamera* camera = MainCamera::Main();
+        if (!camera) return std::nullopt;
+        for (engine::GameObject* root : Scene().RootObjects()) {
+            engine::Transform* attacker = root->transform().FindDeep("Attack");
+            engine::Transform* chest = attacker ? attacker->FindDeep("DEF.spine.01") : nullptr;
+            if (!chest) continue;
+            // The attacker faces the defender along -z: its chest's front lies that way.
+            glm::vec3 p = camera->WorldToScreenPoint(chest->Position() + glm::vec3(0.0f, 0.0f, -0.12f));
+            if (p.z <= 0.0f) return std::nullopt;
+            return glm::vec2(p.x, p.y);
+        }
+        return std::nullopt;
+    }
+
+    /// One aimed drag of the hand, as a person plays it: press (on the hand marker for the first drag of
+    /// the touch, else where the finger last was), drag the hand onto the attacker's chest and a little past
+    /// it (so the hand presses in) at a finger's pace, hold still while the hand catches up (the attack
+    /// waits under the finger), then let go so the pressed contact can count. Empty when the screen shows
+    /// nothing to aim at.
+    std::string AimedDragScript(bool onMarker) {
+        constexpr float kPressIn = 20.0f;     // pixels past the chest's front
+        constexpr float kFingerStep = 40.0f;  // pixels a finger moves in one frame
+        auto marker = View().CenterOf("hand");
+        auto chest = AttackerChestOnScreen();
+        if (!marker || !chest) return {};
+        // The hand's target follows the finger one to one: the way from the marker is the way to drag.
+        glm::vec2 way = *chest - *marker;
+        const float length = glm::length(way);
+        if (length > 1.0f) way += way / length * kPressIn;
+        const int frames = std::max(1, static_cast<int>(std::ceil(glm::length(way) / kFingerStep)));
+        std::ostringstream text;
+        if (onMarker) {
+            text << "press @hand\n";
+        } else {
+            text << "press " << pointer->Position().x << " " << pointer->Position().y << "\n";
+        }
+        text << "move " << way.x << " " << way.y << " " << frames / 60.0 << "\n"
+             << "wait 0.3\n"
+             << "release\n";
+        return text.str();
+    }
+    /// Plays the counter on the next attack as a person would: waits for the touch, drags the hand onto
+    /// the attacker's chest and lets go; when a while after letting go nothing is decided, presses again
+    /// and re-aims (the limb stays picked). Ends when the attack is resolved.
+    bool RunCounterDrag(std::string& error, const std::function<void()>& each = {}) {
+        constexpr int kMaxDrags = 12;
+        const size_t resolvedBefore = Of("attack_resolved").size();
+        auto resolved = [&] { return Of("attack_resolved").size() > resolvedBefore; };
+        if (!RunText("wait-for touch_open\n", error, each)) return false;
+        for (int drag = 0; drag < kMaxDrags && !resolved(); ++drag) {
+            std::string text = AimedDragScript(drag == 0);
+            if (text.empty()) {
+                error = "nothing to aim at: no hand marker or no attacker chest on screen";
+                return false;
+            }
+            // A person re-aims after about a second without an outcome.
+            if (!RunText(text + "wait 1.2\n", error, each, resolved)) return false;
+        }
+        if (!resolved() && !RunText("wait-for attack_resolved\n", error, each)) return false;
+        return true;
+    }
+
     /// The highest count of any contact pair since the last decisive contact.
     int MaxContactCount() {
         int most = 0;
@@ -121,8 +189,10 @@ protected:
         return most;
     }
 
-    /// Runs a script to its end, calling `each` after every frame; false (with the reason) on failure.
-    bool RunText(const std::string& text, std::string& error, const std::function<void()>& each = {}) {
+    /// Runs a script to its end (or until `until` holds after a frame), calling `each` after every frame;
+    /// false (with the reason) on failure.
+    bool RunText(const std::string& text, std::string& error, const std::function<void()>& each = {},
+                 const std::function<bool()>& until = {}) {
         auto commands = app::ParseScript(text, error);
         if (!commands) return false;
         runner = std::make_unique<app::ScriptRunner>(std::move(*commands), *pointer, View());
@@ -135,6 +205,11 @@ protected:
             if (status == app::ScriptRunner::Status::Done) return true;
             engine->Frame(kFrame);
             if (each) each();
+            if (until && until()) {
+                // The pointer is left as a person would leave it: not pressed.
+                if (pointer->Held()) pointer->Release();
+                return true;
+            }
         }
         error = "script did not end";
         return false;
@@ -166,6 +241,7 @@ protected:
         return nth < all.size() ? all[nth]["t"].get<double>() : -1.0;
     }
 
+    unsigned long long seed_;  ///< the seed every launch of this fixture starts from
     engine::ScriptPointer* pointer = nullptr;
     std::unique_ptr<app::ScriptRunner> runner;
     std::vector<nlohmann::json> events;
