@@ -89,19 +89,19 @@ TEST_F(SoundTest, SilentWhileSwitchedOff) {
 TEST_F(SoundTest, EffectsPlayOnTheirOwnSourcesThatEndWithTheClip) {
     player->SetSoudnState(true);
     struct Case {
-        void (Sound::*play)();
+        void (*play)(Sound&);
         int lowId, highId;
         float volume;
     };
     const Case cases[] = {
-        {&Sound::EnemyDeath, 0, 4, 0.8f}, {&Sound::ThrowSpear, 5, 5, 1.0f},    {&Sound::BloodSplater, 6, 6, 1.0f},
-        {&Sound::SpearHit, 7, 7, 1.0f},   {&Sound::HammerHit, 8, 9, 0.8f},     {&Sound::LevelOneStart, 10, 10, 1.0f},
-        {&Sound::GetCoin, 12, 12, 1.0f},  {&Sound::HeroDeath, 13, 13, 1.0f},   {&Sound::GameWin, 14, 14, 1.0f},
-        {&Sound::GameLose, 15, 15, 1.0f},
+        {[](Sound& p) { p.EnemyDeath(); }, 0, 4, 0.8f}, {[](Sound& p) { p.ThrowSpear(); }, 5, 5, 1.0f},    {[](Sound& p) { p.BloodSplater(); }, 6, 6, 1.0f},
+        {[](Sound& p) { p.SpearHit(); }, 7, 7, 1.0f},   {[](Sound& p) { p.HammerHit(); }, 8, 9, 0.8f},     {[](Sound& p) { p.LevelOneStart(); }, 10, 10, 1.0f},
+        {[](Sound& p) { p.GetCoin(); }, 12, 12, 1.0f},  {[](Sound& p) { p.HeroDeath(); }, 13, 13, 1.0f},   {[](Sound& p) { p.GameWin(); }, 14, 14, 1.0f},
+        {[](Sound& p) { p.GameLose(); }, 15, 15, 1.0f},
     };
     for (const Case& c : cases) {
-        (player->*c.play)();
-        (player->*c.play)();
+        c.play(*player);
+        c.play(*player);
         auto effects = Effects();
         ASSERT_EQ(effects.size(), 2u) << "one source per play";
         for (auto* s : effects) {

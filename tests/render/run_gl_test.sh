@@ -1,5 +1,9 @@
 #!/bin/sh
 # Runs a GL test on the display there is, under a private Xvfb when there is none, or skips.
+# Under the leak checker, the GL driver's modules are unloaded before the report, so their caches show
+# as leaks of unknown modules that no suppression can name: the GL tests check memory errors only.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+export ASAN_OPTIONS
 if [ -n "$DISPLAY" ]; then
   exec "$@"
 fi

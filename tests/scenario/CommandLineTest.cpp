@@ -48,9 +48,12 @@ TEST(CommandLineScenario, ABlockScriptRunsToItsEndTheSameWayEveryTime) {
     EXPECT_EQ(Names(first),
               (std::vector<std::string>{"scene_load", "level_start", "help", "touch_open", "limb", "attack_resolved"}));
     EXPECT_EQ(first.back()["outcome"], "block");
-    // Same seed, same fresh data: the same events at the same frames.
+    // Same seed, same fresh data: the same events at the same frames (memory use aside).
     auto second = RunCommandLine("block.txt", exitCode);
     ASSERT_EQ(exitCode, 0);
+    for (auto* run : {&first, &second}) {
+        for (auto& e : *run) e.erase("rss_kb");
+    }
     EXPECT_EQ(first, second);
 }
 
