@@ -1,6 +1,7 @@
 // The play screen in a 540 x 960 window during a fight: frames per second, the CPU time of a frame
 // outside the GL driver (game step and interface batching) and the start-up to the first frame.
-// CP_BENCH_MSAA=N picks the samples (default 0, what software GL gets).
+// CP_BENCH_MSAA=N picks the samples (default 0, what software GL gets). CP_BENCH_SHOT=NAME saves the last
+// frame as NAME (under CP_WINDOW_OUT or the working folder) to look at what was measured.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -43,6 +44,7 @@ void BM_FightFrame(benchmark::State& state) {
         render += t2 - t1;
         ++frames;
     }
+    if (const char* shot = std::getenv("CP_BENCH_SHOT")) w.Save(shot);
     state.counters["fps"] = render > 0.0 ? static_cast<double>(frames) / render : 0.0;
     state.counters["game_step_ms"] = 1000.0 * game / static_cast<double>(std::max(frames, 1L));
     state.counters["startup_s"] = firstFrame;

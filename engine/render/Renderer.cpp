@@ -13,7 +13,8 @@ Result<std::unique_ptr<Renderer>> Renderer::Create(const RendererDef& def) {
                                                 std::to_string(epoxy_gl_version() % 10));
     std::unique_ptr<Renderer> r(new Renderer());
     if (!r->fonts_.Ok()) return R::Fail("FreeType or fontconfig did not start");
-    auto scene = SceneRenderer::Create();
+    bool light = def.sceneDetail == SceneDetail::Light || (def.sceneDetail == SceneDetail::Auto && r->SoftwareGl());
+    auto scene = SceneRenderer::Create(light ? SceneRendererDef::Light() : SceneRendererDef{});
     if (!scene) return R::Fail(scene.Error());
     r->scene_ = std::move(scene.Value());
     auto ui = UiLayer::Create(r->fonts_);
@@ -117,6 +118,14 @@ std::string Renderer::DriverInfo() const {
         return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
     };
     return text(GL_RENDERER) + " / " + text(GL_VERSION);
+}
+
+bool Renderer::SoftwareGl() const {
+    std::string info = DriverInfo();
+    for (const char* name : {"llvmpipe", "softpipe", "SwiftShader"}) {
+        if (info.find(name) != std::string::npos) return true;
+    }
+    return false;
 }
 
 }  // namespace engine

@@ -16,10 +16,18 @@ namespace engine {
 
 class Scene;
 
+/// How finely the 3D scene is drawn.
+enum class SceneDetail {
+    Auto,   ///< Light on software rasterisers (llvmpipe, softpipe, SwiftShader), else Full
+    Full,   ///< SceneRendererDef's defaults
+    Light,  ///< SceneRendererDef::Light(): a smaller, cheaper-filtered shadow map
+};
+
 /// How the renderer draws.
 struct RendererDef {
     /// Multisample anti-aliasing samples (0 or 1: none; clamped to what the driver offers).
     int msaaSamples = 4;
+    SceneDetail sceneDetail = SceneDetail::Auto;
 };
 
 /// The frame: the 3D scene and the 2D layer drawn into an off-screen multisampled target, resolved
@@ -58,6 +66,8 @@ public:
     int Samples() const { return samples_; }
     /// The GL driver's renderer and version texts.
     std::string DriverInfo() const;
+    /// Whether the driver rasterises on the CPU (where every pixel and texel read counts).
+    bool SoftwareGl() const;
 
 private:
     Renderer() = default;

@@ -1,6 +1,9 @@
 #include "engine/render/SceneRenderer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -33,7 +36,9 @@ void main() {
     mat4 model = mat4(iM0, iM1, iM2, iM3);
     vec4 world = model * vec4(aPos + vec3(0.0, aCap * iStretch, 0.0), 1.0);
     vWorld = world.xyz;
-    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    // The model is a rotation times a scale, so its inverse transpose is the model divided by the
+    // squared scales: no matrix inverse per vertex.
+    vNormal = mat3(model) * (aNormal / vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz)));
     vColour = iColour;
     vLight = uLightViewProj * world;
     gl_Position = uViewProj * world;
@@ -63,13 +68,20 @@ float Lit(vec3 n, vec3 l) {
     vec3 c = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
     float bias = mix(0.0015, 0.004, 1.0 - clamp(dot(n, l), 0.0, 1.0));
-    float sum = 0.0;
+    float z = c.z - bias;
+    float t = uShadowTexel * 1.5;
+#if SHADOW_TAPS >= 4
     // 2 x 2 taps of hardware-filtered (bilinear) compares, spread apart: a soft penumbra of about
-    // four texels at a quarter of the cost of a wide kernel on software GL.
+    // four texels at a quarter of the cost of a wide kernel.
+    float sum = 0.0;
     for (int x = 0; x < 2; ++x)
         for (int y = 0; y < 2; ++y)
-            sum += texture(uShadow, vec3(c.xy + (vec2(x, y) - 0.5) * uShadowTexel * 1.5, c.z - bias));
+            sum += texture(uShadow, vec3(c.xy + (vec2(x, y) - 0.5) * t, z));
     return sum / 4.0;
+#else
+    // Two filtered taps on a diagonal: nearly the same penumbra for half the texel reads (software GL).
+    return 0.5 * (texture(uShadow, vec3(c.xy + vec2(-0.5, 0.25) * t, z)) + texture(uShadow, vec3(c.xy + vec2(0.5, -0.25) * t, z)));
+#endif
 }
 
 vec3 Filmic(vec3 x) { return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0); }
@@ -82,7 +94,7 @@ void main() {
     float ndl = dot(n, l);
     // Wrapped diffuse keeps the terminator soft, as on a small painted figure.
     float diffuse = clamp((ndl + 0.25) / 1.25, 0.0, 1.0);
-    float lit = mix(1.0 - uShadowStrength, 1.0, Lit(n, l)) ;
+    float lit = mix(1.0 - uShadowStrength, 1.0, Lit(n, l));
     lit = min(lit, mix(1.0 - uShadowStrength * 0.6, 1.0, smoothstep(-0.1, 0.2, ndl)));
     vec3 albedo = vColour.rgb;
     float shininess = vColour.a;
@@ -139,15 +151,37 @@ void main() {
 }
 )";
 
-constexpr ShapeKind kKinds[5] = {ShapeKind::Box, ShapeKind::Sphere, ShapeKind::Capsule, ShapeKind::Cylinder,
-                                 ShapeKind::Cone};
+constexpr ShapeKind kKindList[5] = {ShapeKind::Box, ShapeKind::Sphere, ShapeKind::Capsule, ShapeKind::Cylinder,
+                                    ShapeKind::Cone};
+// Segments around a round solid per detail level, and the largest on-screen radius (pixels) each
+// serves: the silhouette then strays from the true circle by under half a pixel.
+constexpr int kSlices[3] = {32, 20, 12};
+constexpr float kDetailRadiusPx[3] = {1e9f, 40.0f, 14.0f};
+
+// The six planes (inside: dot >= 0) of a clip-space box seen through `m`.
+std::array<glm::vec4, 6> FrustumPlanes(const glm::mat4& m) {
+    glm::mat4 t = glm::transpose(m);
+    std::array<glm::vec4, 6> p = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    for (glm::vec4& plane : p) plane /= glm::length(glm::vec3(plane));
+    return p;
+}
+
+bool SphereInside(const std::array<glm::vec4, 6>& planes, const glm::vec3& centre, float radius) {
+    for (const glm::vec4& p : planes) {
+        if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
-Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create() {
+Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create(const SceneRendererDef& def) {
     using R = Result<std::unique_ptr<SceneRenderer>>;
     std::unique_ptr<SceneRenderer> r(new SceneRenderer());
-    auto lit = CompileProgram(kLitVertex, kLitFragment);
+    r->shadowSize_ = std::clamp(def.shadowMapSize, 128, 4096);
+    std::string fragment = kLitFragment;
+    fragment.insert(fragment.find('\n') + 1, "#define SHADOW_TAPS " + std::to_string(def.shadowTaps) + "\n");
+    auto lit = CompileProgram(kLitVertex, fragment.c_str());
     if (!lit) return R::Fail("lit program: " + lit.Error());
     auto depth = CompileProgram(kDepthVertex, kDepthFragment);
     if (!depth) return R::Fail("depth program: " + depth.Error());
@@ -166,40 +200,14 @@ Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create() {
     r->backTop_ = Uniform(r->backdrop_, "uTop");
     r->backHorizon_ = Uniform(r->backdrop_, "uHorizon");
 
-    for (int k = 0; k < 5; ++k) {
-        KindMesh& m = r->meshes_[static_cast<size_t>(k)];
-        ShapeMesh mesh = MakeShapeMesh(kKinds[k]);
-        m.vao = MakeVertexArray();
-        m.vertices = MakeBuffer();
-        m.indices = MakeBuffer();
-        m.instances = MakeBuffer();
-        m.indexCount = static_cast<GLsizei>(mesh.indices.size());
-        glBindVertexArray(m.vao.Id());
-        glBindBuffer(GL_ARRAY_BUFFER, m.vertices.Id());
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(ShapeVertex)),
-                     mesh.vertices.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), reinterpret_cast<void*>(offsetof(ShapeVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), reinterpret_cast<void*>(offsetof(ShapeVertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), reinterpret_cast<void*>(offsetof(ShapeVertex, cap)));
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices.Id());
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
-                     mesh.indices.data(), GL_STATIC_DRAW);
-        glBindBuffer(GL_ARRAY_BUFFER, m.instances.Id());
-        for (GLuint c = 0; c < 4; ++c) {
-            glEnableVertexAttribArray(3 + c);
-            glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(ShapeInstance),
-                                  reinterpret_cast<void*>(offsetof(ShapeInstance, model) + c * sizeof(glm::vec4)));
-            glVertexAttribDivisor(3 + c, 1);
+    for (int k = 0; k < kKinds; ++k) {
+        for (int d = 0; d < kDetails; ++d) {
+            Mesh& m = r->meshes_[static_cast<size_t>(k)][static_cast<size_t>(d)];
+            m = Upload(MakeShapeMesh(kKindList[k], kSlices[d]));
+            r->MakeBatch(r->batches_[static_cast<size_t>(k)][static_cast<size_t>(d)], m);
         }
-        glEnableVertexAttribArray(7);
-        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(ShapeInstance), reinterpret_cast<void*>(offsetof(ShapeInstance, colourShininess)));
-        glVertexAttribDivisor(7, 1);
-        glEnableVertexAttribArray(8);
-        glVertexAttribPointer(8, 1, GL_FLOAT, GL_FALSE, sizeof(ShapeInstance), reinterpret_cast<void*>(offsetof(ShapeInstance, capsuleStretch)));
-        glVertexAttribDivisor(8, 1);
+        r->shadowMeshes_[static_cast<size_t>(k)] = Upload(MakeShapeMesh(kKindList[k], def.shadowSlices));
+        r->MakeBatch(r->shadowBatches_[static_cast<size_t>(k)], r->shadowMeshes_[static_cast<size_t>(k)]);
     }
     glBindVertexArray(0);
     r->emptyVao_ = MakeVertexArray();
@@ -224,22 +232,66 @@ Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create() {
     return r;
 }
 
-void SceneRenderer::Clear() {
-    for (KindMesh& m : meshes_) {
-        m.casters.clear();
-        m.others.clear();
+SceneRenderer::Mesh SceneRenderer::Upload(const ShapeMesh& mesh) {
+    Mesh m;
+    m.vertices = MakeBuffer();
+    m.indices = MakeBuffer();
+    m.indexCount = static_cast<GLsizei>(mesh.indices.size());
+    glBindBuffer(GL_ARRAY_BUFFER, m.vertices.Id());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(ShapeVertex)), mesh.vertices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    // The element buffer binding belongs to the bound vertex array: bind it as a plain buffer to fill it.
+    glBindVertexArray(0);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, m.indices.Id());
+    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)), mesh.indices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    return m;
+}
+
+void SceneRenderer::MakeBatch(Batch& b, const Mesh& mesh) {
+    b.vao = MakeVertexArray();
+    b.instances = MakeBuffer();
+    b.indexCount = mesh.indexCount;
+    glBindVertexArray(b.vao.Id());
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.vertices.Id());
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), reinterpret_cast<void*>(offsetof(ShapeVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), reinterpret_cast<void*>(offsetof(ShapeVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), reinterpret_cast<void*>(offsetof(ShapeVertex, cap)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices.Id());
+    glBindBuffer(GL_ARRAY_BUFFER, b.instances.Id());
+    for (GLuint c = 0; c < 4; ++c) {
+        glEnableVertexAttribArray(3 + c);
+        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(ShapeInstance),
+                              reinterpret_cast<void*>(offsetof(ShapeInstance, model) + c * sizeof(glm::vec4)));
+        glVertexAttribDivisor(3 + c, 1);
     }
+    glEnableVertexAttribArray(7);
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(ShapeInstance), reinterpret_cast<void*>(offsetof(ShapeInstance, colourShininess)));
+    glVertexAttribDivisor(7, 1);
+    glEnableVertexAttribArray(8);
+    glVertexAttribPointer(8, 1, GL_FLOAT, GL_FALSE, sizeof(ShapeInstance), reinterpret_cast<void*>(offsetof(ShapeInstance, capsuleStretch)));
+    glVertexAttribDivisor(8, 1);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void SceneRenderer::Clear() {
+    for (auto& list : solids_) list.clear();
 }
 
 int SceneRenderer::InstanceCount() const {
     size_t n = 0;
-    for (const KindMesh& m : meshes_) n += m.casters.size() + m.others.size();
+    for (const auto& list : solids_) n += list.size();
     return static_cast<int>(n);
 }
 
 void SceneRenderer::Add(ShapeKind kind, const ShapeInstance& instance, bool castShadow) {
-    KindMesh& m = meshes_[static_cast<size_t>(kind)];
-    (castShadow ? m.casters : m.others).push_back(instance);
+    solids_[static_cast<size_t>(kind)].push_back({instance, castShadow});
 }
 
 void SceneRenderer::Collect(const Scene& scene) {
@@ -257,14 +309,14 @@ void SceneRenderer::Collect(const Scene& scene) {
     }
 }
 
-void SceneRenderer::Upload(KindMesh& m) {
-    m.upload.clear();
-    m.upload.insert(m.upload.end(), m.casters.begin(), m.casters.end());
-    m.upload.insert(m.upload.end(), m.others.begin(), m.others.end());
-    glBindBuffer(GL_ARRAY_BUFFER, m.instances.Id());
+void SceneRenderer::Submit(Batch& b) {
+    if (b.list.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, b.instances.Id());
     // Orphan and refill: the driver need not wait for last frame's draws.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.upload.size() * sizeof(ShapeInstance)), m.upload.data(),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.list.size() * sizeof(ShapeInstance)), b.list.data(),
                  GL_STREAM_DRAW);
+    glBindVertexArray(b.vao.Id());
+    glDrawElementsInstanced(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.list.size()));
 }
 
 void SceneRenderer::Draw(const CameraView& camera, const SceneLighting& lighting, int width, int height,
@@ -276,7 +328,6 @@ void SceneRenderer::Draw(const CameraView& camera, const SceneLighting& lighting
         ground.colourShininess = glm::vec4(lighting.groundColour, 0.05f);
         Add(ShapeKind::Cylinder, ground, false);
     }
-    for (KindMesh& m : meshes_) Upload(m);
 
     // Light space: an orthographic box around the fight area, seen from the key light.
     glm::vec3 keyDir = glm::normalize(lighting.keyDirection);
@@ -284,6 +335,52 @@ void SceneRenderer::Draw(const CameraView& camera, const SceneLighting& lighting
     glm::vec3 up = std::abs(keyDir.y) > 0.95f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     glm::mat4 lightView = glm::lookAt(lighting.shadowCentre + keyDir * (2.0f * r), lighting.shadowCentre, up);
     glm::mat4 lightViewProj = glm::ortho(-r, r, -r, r, 0.1f, 4.0f * r) * lightView;
+    glm::mat4 view = camera.ViewMatrix();
+    glm::mat4 viewProj = camera.ProjectionMatrix(static_cast<float>(width) / static_cast<float>(height)) * view;
+
+    // Sort the solids into batches: only what the light box holds casts, only what the camera sees is
+    // lit, and round solids get as many segments as their size on screen needs.
+    const std::array<glm::vec4, 6> viewPlanes = FrustumPlanes(viewProj), lightPlanes = FrustumPlanes(lightViewProj);
+    const glm::vec3 forward = glm::vec3(glm::transpose(view)[2]);
+    const float eyeOffset = view[3][2];
+    const float focalPx = static_cast<float>(height) * 0.5f / std::tan(glm::radians(camera.verticalFovDegrees) * 0.5f);
+    for (size_t k = 0; k < kKinds; ++k) {
+        for (Batch& b : batches_[k]) {
+            b.list.clear();
+            b.depth.clear();
+        }
+        shadowBatches_[k].list.clear();
+        const bool round = kKindList[k] != ShapeKind::Box;
+        for (const Solid& solid : solids_[k]) {
+            const glm::mat4& m = solid.instance.model;
+            glm::vec3 centre(m[3]);
+            float ax = glm::length(glm::vec3(m[0])), ay = glm::length(glm::vec3(m[1])), az = glm::length(glm::vec3(m[2]));
+            // The unit solids fit in a cube of side 1; a capsule's halves move out by the stretch.
+            float radius = 0.5f * std::sqrt(ax * ax + az * az + ay * ay * (1.0f + 2.0f * solid.instance.capsuleStretch) *
+                                                                 (1.0f + 2.0f * solid.instance.capsuleStretch));
+            if (solid.castShadow && SphereInside(lightPlanes, centre, radius)) shadowBatches_[k].list.push_back(solid.instance);
+            if (!SphereInside(viewPlanes, centre, radius)) continue;
+            float depth = glm::dot(forward, centre) + eyeOffset;
+            size_t detail = 0;
+            if (round) {
+                float roundPx = 0.5f * std::max(ax, az) * focalPx / std::max(depth - radius, camera.nearClip);
+                while (detail + 1 < kDetails && roundPx <= kDetailRadiusPx[detail + 1]) ++detail;
+            }
+            batches_[k][detail].list.push_back(solid.instance);
+            batches_[k][detail].depth.push_back(depth);
+        }
+        // Front to back, so the depth test spares the shading of what is hidden.
+        for (Batch& b : batches_[k]) {
+            if (b.list.size() < 2) continue;
+            order_.resize(b.list.size());
+            for (size_t i = 0; i < order_.size(); ++i) order_[i] = i;
+            std::sort(order_.begin(), order_.end(), [&](size_t a, size_t c) { return b.depth[a] < b.depth[c]; });
+            sorted_.clear();
+            for (size_t i : order_) sorted_.push_back(b.list[i]);
+            b.list.swap(sorted_);
+        }
+    }
+    if (lighting.drawGround) solids_[static_cast<size_t>(ShapeKind::Cylinder)].pop_back();
 
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -292,33 +389,21 @@ void SceneRenderer::Draw(const CameraView& camera, const SceneLighting& lighting
     // Shadow pass.
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_.Id());
     glViewport(0, 0, shadowSize_, shadowSize_);
+    glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(depth_.Id());
     glUniformMatrix4fv(depthLightViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj));
-    for (KindMesh& m : meshes_) {
-        if (m.casters.empty()) continue;
-        glBindVertexArray(m.vao.Id());
-        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(m.casters.size()));
-    }
+    for (Batch& b : shadowBatches_) Submit(b);
     glDisable(GL_POLYGON_OFFSET_FILL);
 
-    // Backdrop, then the lit solids.
+    // The lit solids, nearest kinds of solid first (figures before the stage), then the backdrop
+    // where nothing was drawn.
     glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer);
     glViewport(0, 0, width, height);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_DEPTH_TEST);
-    glUseProgram(backdrop_.Id());
-    glUniform3fv(backTop_, 1, glm::value_ptr(lighting.backgroundTop));
-    glUniform3fv(backHorizon_, 1, glm::value_ptr(lighting.backgroundHorizon));
-    glBindVertexArray(emptyVao_.Id());
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-
-    glm::mat4 viewProj = camera.ProjectionMatrix(static_cast<float>(width) / static_cast<float>(height)) * camera.ViewMatrix();
     glUseProgram(lit_.Id());
     glUniformMatrix4fv(litU_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniformMatrix4fv(litU_.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
@@ -336,13 +421,21 @@ void SceneRenderer::Draw(const CameraView& camera, const SceneLighting& lighting
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowMap_.Id());
     glUniform1i(litU_.shadow, 0);
-    for (KindMesh& m : meshes_) {
-        if (m.upload.empty()) continue;
-        glBindVertexArray(m.vao.Id());
-        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(m.upload.size()));
+    for (ShapeKind kind : {ShapeKind::Capsule, ShapeKind::Sphere, ShapeKind::Cone, ShapeKind::Box, ShapeKind::Cylinder}) {
+        for (Batch& b : batches_[static_cast<size_t>(kind)]) Submit(b);
     }
+
+    // The backdrop sits on the far plane: the depth test leaves it only the uncovered pixels.
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    glUseProgram(backdrop_.Id());
+    glUniform3fv(backTop_, 1, glm::value_ptr(lighting.backgroundTop));
+    glUniform3fv(backHorizon_, 1, glm::value_ptr(lighting.backgroundHorizon));
+    glBindVertexArray(emptyVao_.Id());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
     glBindVertexArray(0);
-    if (lighting.drawGround) meshes_[static_cast<size_t>(ShapeKind::Cylinder)].others.pop_back();
 }
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include "engine/render/CameraView.h"
 #include "engine/render/GlResources.h"
 #include "engine/render/SceneLighting.h"
+#include "engine/render/ShapeMeshes.h"
 #include "engine/scene/ShapeRenderer.h"
 
 namespace engine {
@@ -24,11 +25,27 @@ struct ShapeInstance {
     float capsuleStretch = 0.0f;
 };
 
-/// Draws the scene's ShapeRenderers: instanced per kind, a shadow-map pass from the key light with
-/// filtered (soft) edges, then the lit pass over a gradient backdrop. Needs a current GL 3.3 context.
+/// How finely the scene is drawn: hardware GL gets the defaults, software rasterisers the cheaper
+/// settings of SceneRendererDef::Light().
+struct SceneRendererDef {
+    /// Texels along each side of the key light's shadow map.
+    int shadowMapSize = 1024;
+    /// Filtered shadow-map reads per pixel: 4 (soft) or 2 (nearly as soft, half the reads).
+    int shadowTaps = 4;
+    /// Segments around the round solids drawn into the shadow map (their silhouettes only).
+    int shadowSlices = 12;
+
+    /// The settings for a software rasteriser, where every texel read and pixel costs CPU time.
+    static SceneRendererDef Light() { return {.shadowMapSize = 768, .shadowTaps = 2, .shadowSlices = 8}; }
+};
+
+/// Draws the scene's ShapeRenderers: instanced per kind and detail (round solids get fewer segments
+/// the smaller they are on screen), culled to the camera and to the key light's box, a shadow-map
+/// pass with filtered (soft) edges, the lit pass front to back, then a gradient backdrop behind
+/// whatever is left uncovered. Needs a current GL 3.3 context.
 class SceneRenderer {
 public:
-    static Result<std::unique_ptr<SceneRenderer>> Create();
+    static Result<std::unique_ptr<SceneRenderer>> Create(const SceneRendererDef& def = {});
 
     /// Gathers every active, enabled ShapeRenderer of `scene` (replaces the last gathering).
     void Collect(const Scene& scene);
@@ -42,16 +59,37 @@ public:
 
 private:
     SceneRenderer() = default;
-    struct KindMesh {
-        GlVertexArray vao;
-        GlBuffer vertices, indices, instances;
+    /// One unit solid's triangles on the GPU.
+    struct Mesh {
+        GlBuffer vertices, indices;
         GLsizei indexCount = 0;
-        std::vector<ShapeInstance> casters, others;  // casters first in the instance buffer
-        std::vector<ShapeInstance> upload;
     };
-    void Upload(KindMesh& mesh);
+    /// A list of instances drawn with one mesh in one call: its own instance buffer and vertex array.
+    struct Batch {
+        GlVertexArray vao;
+        GlBuffer instances;
+        GLsizei indexCount = 0;
+        std::vector<ShapeInstance> list;
+        std::vector<float> depth;  // sort key (front to back), parallel to `list` while gathering
+    };
+    struct Solid {
+        ShapeInstance instance;
+        bool castShadow = true;
+    };
+    static constexpr int kKinds = 5;
+    static constexpr int kDetails = 3;  // round solids in 32, 20 and 12 slices
+    void MakeBatch(Batch& batch, const Mesh& mesh);
+    static void Submit(Batch& batch);
 
-    std::array<KindMesh, 5> meshes_;
+    std::array<std::vector<Solid>, kKinds> solids_;
+    static Mesh Upload(const ShapeMesh& mesh);
+
+    std::array<std::array<Mesh, kDetails>, kKinds> meshes_;
+    std::array<std::array<Batch, kDetails>, kKinds> batches_;  // the lit pass, by kind and detail
+    std::array<Mesh, kKinds> shadowMeshes_;
+    std::array<Batch, kKinds> shadowBatches_;                    // the shadow pass, its own coarse meshes
+    std::vector<size_t> order_;
+    std::vector<ShapeInstance> sorted_;
     GlProgram lit_, depth_, backdrop_;
     GlVertexArray emptyVao_;
     GlFramebuffer shadowFbo_;

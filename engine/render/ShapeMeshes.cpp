@@ -27,8 +27,8 @@ void AddBox(ShapeMesh& m) {
 }
 
 // A UV sphere of radius 0.5; with `capsule` the equator is doubled so the halves can part.
-void AddSphere(ShapeMesh& m, bool capsule) {
-    const int slices = 32, stacks = 16;
+void AddSphere(ShapeMesh& m, bool capsule, int slices) {
+    const int stacks = std::max(2, slices / 4 * 2);  // even, so a capsule parts at an equator row
     int rows = capsule ? stacks + 2 : stacks + 1;
     for (int r = 0; r < rows; ++r) {
         int stack = capsule && r > stacks / 2 ? r - 1 : r;
@@ -51,8 +51,7 @@ void AddSphere(ShapeMesh& m, bool capsule) {
 
 // Cylinder (topRadius 0.5) or cone (topRadius 0) of height 1, with a bottom disc and, for the
 // cylinder, a top disc.
-void AddLathe(ShapeMesh& m, float topRadius) {
-    const int slices = 32;
+void AddLathe(ShapeMesh& m, float topRadius, int slices) {
     float slope = (0.5f - topRadius);  // radius lost over the unit height
     auto side = static_cast<uint32_t>(m.vertices.size());
     for (int s = 0; s <= slices; ++s) {
@@ -86,14 +85,15 @@ void AddLathe(ShapeMesh& m, float topRadius) {
 
 }  // namespace
 
-ShapeMesh MakeShapeMesh(ShapeKind kind) {
+ShapeMesh MakeShapeMesh(ShapeKind kind, int slices) {
     ShapeMesh m;
+    slices = std::max(3, slices);
     switch (kind) {
         case ShapeKind::Box: AddBox(m); break;
-        case ShapeKind::Sphere: AddSphere(m, false); break;
-        case ShapeKind::Capsule: AddSphere(m, true); break;
-        case ShapeKind::Cylinder: AddLathe(m, 0.5f); break;
-        case ShapeKind::Cone: AddLathe(m, 0.0f); break;
+        case ShapeKind::Sphere: AddSphere(m, false, slices); break;
+        case ShapeKind::Capsule: AddSphere(m, true, slices); break;
+        case ShapeKind::Cylinder: AddLathe(m, 0.5f, slices); break;
+        case ShapeKind::Cone: AddLathe(m, 0.0f, slices); break;
     }
     return m;
 }

@@ -25,8 +25,9 @@ struct ShapeMesh {
 
 /// The unit solid of `kind`, sized so that the ShapeRenderer's `size` is its scale: a box of extents 1,
 /// sphere and capsule of diameter 1 (the capsule's length comes from the shader), cylinder and cone of
-/// diameter 1 and height 1 centred on the origin, the cone's apex up.
-ShapeMesh MakeShapeMesh(ShapeKind kind);
+/// diameter 1 and height 1 centred on the origin, the cone's apex up. Round solids have `slices`
+/// segments around (at least 3; spheres half as many from pole to pole): fewer for small, far solids.
+ShapeMesh MakeShapeMesh(ShapeKind kind, int slices = 32);
 
 /// The scale and the capsule stretch for a shape of `size`: the stretch is how far each hemisphere
 /// moves along y, in mesh units.

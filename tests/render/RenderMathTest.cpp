@@ -19,9 +19,11 @@ TEST(ScreenshotNameTest, UsesTheDefaultSingleTextForm) {
     for (auto [seconds, want] : cases) EXPECT_EQ(ScreenshotFileName(seconds), want) << seconds;
 }
 
-TEST(ShapeMeshTest, UnitSolidsFitTheirSize) {
+TEST(ShapeMeshTest, UnitSolidsFitTheirSizeAtEveryDetail) {
+    for (int slices : {32, 20, 12, 8, 3})
     for (ShapeKind kind : {ShapeKind::Box, ShapeKind::Sphere, ShapeKind::Capsule, ShapeKind::Cylinder, ShapeKind::Cone}) {
-        ShapeMesh m = MakeShapeMesh(kind);
+        SCOPED_TRACE(slices);
+        ShapeMesh m = MakeShapeMesh(kind, slices);
         ASSERT_FALSE(m.indices.empty());
         EXPECT_EQ(m.indices.size() % 3, 0u);
         for (const ShapeVertex& v : m.vertices) {
@@ -31,6 +33,16 @@ TEST(ShapeMeshTest, UnitSolidsFitTheirSize) {
             EXPECT_LE(std::abs(v.position.z), 0.5f + 1e-5f);
         }
         for (uint32_t i : m.indices) EXPECT_LT(i, m.vertices.size());
+        if (kind == ShapeKind::Capsule) {
+            // Every vertex on one half only, and both halves reach the equator (so stretching leaves no gap).
+            int top = 0, bottom = 0;
+            for (const ShapeVertex& v : m.vertices) {
+                EXPECT_TRUE(v.cap == 1.0f || v.cap == -1.0f);
+                if (std::abs(v.position.y) < 1e-5f) (v.cap > 0.0f ? top : bottom)++;
+            }
+            EXPECT_GT(top, 0);
+            EXPECT_EQ(top, bottom);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <set>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <stb_image.h>
 
 #include "GlFixture.h"
@@ -79,6 +80,45 @@ TEST_F(SceneRenderTest, InactiveObjectsAreNotDrawn) {
     uint32_t where = PixelAt(img, stage.camera, stage.ball + glm::vec3(stage.ballDiameter * 0.5f, 0, 0));
     EXPECT_LT(B(where) + 60, 255);
     EXPECT_FALSE(R(where) > 150 && G(where) > 100 && B(where) < 90) << std::hex << where;
+}
+
+TEST_F(SceneRenderTest, SolidsReachingIntoTheViewAreDrawnWhateverTheirDetail) {
+    // Culling and detail go by each solid's bounding sphere: a long bar whose centre is far off to the
+    // left still covers the middle of the screen, and round solids near and far keep their colours.
+    CameraView cam{.position = {0.0f, 1.0f, -4.0f}};
+    renderer().Scenes().Clear();
+    ShapeInstance bar;
+    bar.model = glm::translate(glm::mat4(1.0f), glm::vec3(-3.0f, 1.0f, 0.0f)) * glm::scale(glm::mat4(1.0f), glm::vec3(6.5f, 0.4f, 0.2f));
+    bar.colourShininess = {0.9f, 0.05f, 0.05f, 0.1f};
+    renderer().Scenes().Add(ShapeKind::Box, bar, true);
+    const std::pair<glm::vec3, float> balls[] = {{{0.0f, 1.45f, -2.0f}, 0.8f}, {{0.3f, 0.0f, 6.0f}, 0.15f}};
+    for (auto [centre, diameter] : balls) {
+        ShapeInstance ball;
+        ball.model = glm::translate(glm::mat4(1.0f), centre) * glm::scale(glm::mat4(1.0f), glm::vec3(diameter));
+        ball.colourShininess = {0.05f, 0.1f, 0.9f, 0.1f};
+        renderer().Scenes().Add(ShapeKind::Sphere, ball, true);
+    }
+    renderer().BeginFrame(kWidth, kHeight);
+    renderer().DrawCollected(cam, {});
+    renderer().EndFrame(false);
+    CapturedImage img = renderer().ReadFrame();
+    renderer().Scenes().Clear();
+    glm::vec3 mid = cam.WorldToScreen({0.0f, 1.0f, 0.0f}, kWidth, kHeight);
+    uint32_t p = img.At(static_cast<int>(mid.x), static_cast<int>(mid.y));
+    EXPECT_GT(R(p), G(p) + 60) << std::hex << p;
+    for (auto [centre, diameter] : balls) {
+        glm::vec3 s = cam.WorldToScreen(centre, kWidth, kHeight);
+        uint32_t q = img.At(static_cast<int>(s.x), static_cast<int>(s.y));
+        EXPECT_GT(B(q), R(q) + 60) << std::hex << q << " at diameter " << diameter;
+    }
+}
+
+TEST_F(SceneRenderTest, BothDetailSettingsBuild) {
+    // The test driver picks one setting itself; the other's shaders and targets must build as well.
+    for (const SceneRendererDef& def : {SceneRendererDef{}, SceneRendererDef::Light()}) {
+        auto scene = SceneRenderer::Create(def);
+        EXPECT_TRUE(scene) << def.shadowTaps << " taps: " << (scene ? "" : scene.Error());
+    }
 }
 
 TEST_F(SceneRenderTest, ScreenshotFileReadsBackAsTheFrame) {
