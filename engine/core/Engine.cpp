@@ -49,14 +49,14 @@ void Engine::RunHooks(Phase phase) {
 
 template <class Fn>
 void Engine::ForEachComponent(Fn&& fn) {
-    // Snapshot sorted by execution order; components added meanwhile wait for the next frame.
-    std::vector<Component*> list = scene_->LiveComponents();
-    std::stable_sort(list.begin(), list.end(),
-                     [](Component* a, Component* b) { return a->ExecutionOrder() < b->ExecutionOrder(); });
-    std::vector<Ref<Component>> refs(list.begin(), list.end());
-    for (auto& ref : refs) {
-        Component* c = ref.Get();
-        if (c && c->started_ && c->IsActiveAndEnabled()) fn(*c);
+    // The scene's cached order: components added meanwhile wait for the next phase (the list is only
+    // rebuilt at its next call), ones freed meanwhile (DestroyImmediate) read as nullptr, and ones
+    // destroyed with Destroy stay allocated until the end of the frame, failing IsActiveAndEnabled.
+    const std::vector<Component*>& list = scene_->UpdateOrder();
+    for (size_t i = 0, n = list.size(); i < n; ++i) {
+        Component* c = list[i];
+        // IsActiveAndEnabled, inline: this runs for every component three times a frame.
+        if (c && c->started_ && c->enabled && !c->IsDestroyPending() && c->gameObject_->activeInHierarchy()) fn(*c);
     }
 }
 

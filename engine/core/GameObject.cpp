@@ -21,16 +21,18 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
 
 void GameObject::Register(Component* component) { scene_->RegisterComponent(component); }
 
-bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = transform_; t; t = t->Parent()) {
-        if (!t->gameObject().activeSelf_) return false;
-    }
-    return true;
+void GameObject::RefreshActiveInHierarchy() {
+    const Transform* parent = transform_->Parent();
+    const bool active = activeSelf_ && (!parent || parent->gameObject().activeInHierarchy_);
+    if (active == activeInHierarchy_) return;  // the subtree below already agrees
+    activeInHierarchy_ = active;
+    for (Transform* child : transform_->Children()) child->gameObject().RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    RefreshActiveInHierarchy();
     if (active && activeInHierarchy()) scene_->Awaken(*this);
 }
 

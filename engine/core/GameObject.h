@@ -62,12 +62,16 @@ public:
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    /// Active itself and every parent too (kept up to date by SetActive and Transform::SetParent).
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
     bool CompareTag(std::string_view t) const { return tag == t; }
 
 private:
     friend class Scene;
+    friend class Transform;
+    // Recomputes the cached hierarchy flag of this object and its subtree after a change above.
+    void RefreshActiveInHierarchy();
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         for (auto& c : components_) {
@@ -85,6 +89,7 @@ private:
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;  // cached: read by every component in every phase
     bool keepOnLoad_ = false;
 };
 

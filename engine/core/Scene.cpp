@@ -34,6 +34,7 @@ GameObject* Scene::Instantiate(const Template& tpl, Transform* parent) {
 
 void Scene::RegisterComponent(Component* c) {
     components_.push_back(c);
+    updateOrderDirty_ = true;
     if (c->gameObject().activeInHierarchy()) {
         c->awoken_ = true;
         c->Awake();
@@ -52,6 +53,16 @@ void Scene::Awaken(GameObject& go) {
     for (Transform* child : go.transform().Children()) {
         if (child->gameObject().activeSelf()) Awaken(child->gameObject());
     }
+}
+
+const std::vector<Component*>& Scene::UpdateOrder() {
+    if (updateOrderDirty_) {
+        updateOrder_ = components_;
+        std::stable_sort(updateOrder_.begin(), updateOrder_.end(),
+                         [](Component* a, Component* b) { return a->ExecutionOrder() < b->ExecutionOrder(); });
+        updateOrderDirty_ = false;
+    }
+    return updateOrder_;
 }
 
 void Scene::RunStarts() {
@@ -121,6 +132,9 @@ void Scene::FreeComponent(Component* c) {
     Engine::Get().Routines().KillOwnedBy(c);
     std::replace(toStart_.begin(), toStart_.end(), c, static_cast<Component*>(nullptr));
     components_.erase(std::remove(components_.begin(), components_.end(), c), components_.end());
+    // A phase may be walking the order list right now: blank the entry, rebuild at the next phase.
+    std::replace(updateOrder_.begin(), updateOrder_.end(), c, static_cast<Component*>(nullptr));
+    updateOrderDirty_ = true;
     for (auto* list : {&pendingDestroy_, &flushing_}) {
         std::replace(list->begin(), list->end(), static_cast<Object*>(c), static_cast<Object*>(nullptr));
     }
@@ -156,6 +170,10 @@ void Scene::FreeObject(GameObject* root) {
     auto isDying = [&](Component* c) { return c && dying.count(c); };
     components_.erase(std::remove_if(components_.begin(), components_.end(), isDying), components_.end());
     toStart_.erase(std::remove_if(toStart_.begin(), toStart_.end(), isDying), toStart_.end());
+    for (Component*& c : updateOrder_) {
+        if (isDying(c)) c = nullptr;
+    }
+    updateOrderDirty_ = true;
     for (auto* list : {&pendingDestroy_, &flushing_}) {
         for (Object*& p : *list) {
             if (p && dying.count(p)) p = nullptr;

@@ -61,6 +61,10 @@ public:
 
     /// Live components in creation order (skips ones pending destroy).
     const std::vector<Component*>& LiveComponents() const { return components_; }
+    /// Live components sorted by execution order (ties: creation order), for the update phases. Rebuilt
+    /// only after a component was added or freed; an entry freed since reads as nullptr, and components
+    /// added since appear at the next call, so a phase iterates a stable list without copying it.
+    const std::vector<Component*>& UpdateOrder();
     /// Components added but not yet started.
     void RunStarts();
     size_t ObjectCount() const { return objects_.size(); }
@@ -75,6 +79,8 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;
+    std::vector<Component*> updateOrder_;
+    bool updateOrderDirty_ = true;
     std::vector<Component*> toStart_;
     std::vector<Object*> pendingDestroy_;
     std::vector<Object*> flushing_;

@@ -19,8 +19,15 @@ void Transform::MarkDirty() {
 
 void Transform::Refresh() const {
     if (!dirty_) return;
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                      glm::scale(glm::mat4(1.0f), localScale_);
+    // translate * rotate * scale, written out: the two matrix products only multiply by ones and add
+    // zeros, so this gives the same numbers without them.
+    const glm::mat3 r = glm::mat3_cast(localRotation_);
+    glm::mat4 local(1.0f);
+    local[0] = glm::vec4(r[0] * localScale_.x, 0.0f);
+    local[1] = glm::vec4(r[1] * localScale_.y, 0.0f);
+    local[2] = glm::vec4(r[2] * localScale_.z, 0.0f);
+    local[3] = glm::vec4(localPosition_, 1.0f);
+    inverseValid_ = false;
     if (parent_) {
         localToWorld_ = parent_->LocalToWorldMatrix() * local;
         worldRotation_ = glm::normalize(parent_->Rotation() * localRotation_);
@@ -69,7 +76,7 @@ glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
     return glm::vec3(LocalToWorldMatrix() * glm::vec4(p, 1.0f));
 }
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
-    return glm::vec3(WorldToLocalMatrix() * glm::vec4(p, 1.0f));
+    return glm::vec3(WorldToLocal() * glm::vec4(p, 1.0f));
 }
 glm::vec3 Transform::TransformDirection(const glm::vec3& d) const { return Rotation() * d; }
 glm::vec3 Transform::InverseTransformDirection(const glm::vec3& d) const {
@@ -77,7 +84,17 @@ glm::vec3 Transform::InverseTransformDirection(const glm::vec3& d) const {
 }
 
 const glm::mat4& Transform::LocalToWorldMatrix() const { Refresh(); return localToWorld_; }
-glm::mat4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+glm::mat4 Transform::WorldToLocalMatrix() const { return WorldToLocal(); }
+
+const glm::mat4& Transform::WorldToLocal() const {
+    Refresh();
+    // Children setting their world pose ask for it once each; the matrix changes only on Refresh.
+    if (!inverseValid_) {
+        worldToLocal_ = glm::inverse(localToWorld_);
+        inverseValid_ = true;
+    }
+    return worldToLocal_;
+}
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_ || parent == this) return;
@@ -91,6 +108,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    gameObject().RefreshActiveInHierarchy();
     dirty_ = false;
     MarkDirty();
     if (worldPositionStays) {

@@ -65,6 +65,7 @@ private:
     friend class Scene;
     void MarkDirty();
     void Refresh() const;
+    const glm::mat4& WorldToLocal() const;
 
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1, 0, 0, 0};
@@ -76,6 +77,8 @@ private:
     mutable glm::mat4 localToWorld_{1.0f};
     mutable glm::vec3 worldPosition_{0.0f};
     mutable glm::quat worldRotation_{1, 0, 0, 0};
+    mutable bool inverseValid_ = false;
+    mutable glm::mat4 worldToLocal_{1.0f};
 };
 
 }  // namespace engine

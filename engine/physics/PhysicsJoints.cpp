@@ -1,5 +1,6 @@
 // Configurable joints of PhysicsWorld, on Bullet's 6-DoF spring-2 constraint.
 #include <cassert>
+#include <cmath>
 
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PhysicsWorldImpl.h"
@@ -23,6 +24,10 @@ btMatrix3x3 JointBasis(glm::vec3 axis, glm::vec3 secondary) {
 }
 
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
+// Bullet's default stop ERP of a limit row: the share of the angle left to a stop it allows per step.
+constexpr float kLimitErp = 0.2f;
+// rad/s added to the measured approach speed: what contacts and hits may add within one step.
+constexpr float kLimitSpeedSlack = 2.0f;
 
 }  // namespace
 
@@ -56,8 +61,10 @@ JointId PhysicsWorld::CreateJoint(const JointDef& def) {
   }
   // Bullet measures the angles of the parent (A) relative to the child (B): flip them so a positive angle
   // turns the child positively about the axis. A free axis (low > high) stays free.
-  c->setAngularLowerLimit(ToBt(-def.angularHigh * kDegToRad));
-  c->setAngularUpperLimit(ToBt(-def.angularLow * kDegToRad));
+  const btVector3 low = ToBt(-def.angularHigh * kDegToRad);
+  const btVector3 high = ToBt(-def.angularLow * kDegToRad);
+  c->setAngularLowerLimit(low);
+  c->setAngularUpperLimit(high);
   for (int i = 0; i < 3; ++i) {
     c->enableMotor(3 + i, def.angularMotors);
     c->setMaxMotorForce(3 + i, 0.0f);
@@ -78,6 +85,9 @@ JointId PhysicsWorld::CreateJoint(const JointDef& def) {
   slot.body = def.body.index;
   slot.connected = parent ? def.connectedBody.index : UINT32_MAX;
   slot.motors = def.angularMotors;
+  slot.angularLow = low;
+  slot.angularHigh = high;
+  slot.releasedLimits = 0;
   w.world->addConstraint(c.get(), !def.enableCollision);
   slot.constraint = std::move(c);
   child->joints.push_back(index);
@@ -85,9 +95,25 @@ JointId PhysicsWorld::CreateJoint(const JointDef& def) {
   return {index, slot.generation};
 }
 
+void PhysicsWorld::Impl::RestoreReleasedLimits() {
+  for (uint32_t index : releasedJoints) {
+    JointSlot& slot = joints[index];
+    if (!slot.alive || !slot.releasedLimits) continue;
+    for (int i = 0; i < 3; ++i) {
+      if (slot.releasedLimits & (1u << i)) slot.constraint->setLimit(3 + i, slot.angularLow[i], slot.angularHigh[i]);
+    }
+    slot.releasedLimits = 0;
+  }
+  releasedJoints.clear();
+}
+
 void PhysicsWorld::Impl::DestroyJointSlot(uint32_t index) {
   JointSlot& slot = joints[index];
   if (!slot.alive) return;
+  if (slot.releasedLimits) {
+    slot.releasedLimits = 0;
+    std::erase(releasedJoints, index);
+  }
   world->removeConstraint(slot.constraint.get());
   slot.constraint.reset();
   slot.alive = false;
@@ -112,11 +138,38 @@ void PhysicsWorld::SetAngularMotor(JointId id, glm::vec3 relativeAngularVelocity
   c.calculateTransforms();
   // Bullet measures the motor rows as parent (A) minus child (B).
   const float sign = -1.0f;
+  // A limited axis costs Bullet two limit rows (a third of a ragdoll joint's rows) every step, though a
+  // limit row pushes only when the axis approaches its stop faster than ERP × distance / h, and the motor
+  // eases off only within |target| × h / motor ERP of a stop. Far from both stops, given the measured
+  // and the wanted speed plus a slack for what contacts add within the step, the rows would stay at zero
+  // impulse: for this one step the axis goes free (Step() puts the limits back).
+  const btVector3 spin = c.getRigidBodyA().getAngularVelocity() - c.getRigidBodyB().getAngularVelocity();
+  const float h = impl_->def.fixedStep / float(impl_->def.substeps);
+  uint8_t released = 0;
   for (int i = 0; i < 3; ++i) {
-    const float v = glm::dot(relativeAngularVelocity, ToGlm(c.getAxis(i)));
+    const btVector3& axis = c.getAxis(i);
+    const float v = glm::dot(relativeAngularVelocity, ToGlm(axis));
     c.setTargetVelocity(3 + i, sign * v);
     c.setMaxMotorForce(3 + i, maxTorque);
+    const float low = slot->angularLow[i];
+    const float high = slot->angularHigh[i];
+    if (low >= high) continue;  // free or locked: nothing to gain
+    const float speed = std::abs(float(spin.dot(axis))) + std::abs(v) + kLimitSpeedSlack;
+    const float reach = speed * h / kLimitErp;
+    const float angle = c.getAngle(i);
+    if (angle - low > reach && high - angle > reach) released |= uint8_t(1u << i);
   }
+  const uint8_t changed = released ^ slot->releasedLimits;
+  for (int i = 0; i < 3; ++i) {
+    if (!(changed & (1u << i))) continue;
+    if (released & (1u << i)) {
+      c.setLimit(3 + i, 1.0f, -1.0f);  // low > high: free
+    } else {
+      c.setLimit(3 + i, slot->angularLow[i], slot->angularHigh[i]);
+    }
+  }
+  if (released && !slot->releasedLimits) impl_->releasedJoints.push_back(id.index);
+  slot->releasedLimits = released;
 }
 
 glm::vec3 PhysicsWorld::GetJointAngles(JointId id) const {

@@ -121,6 +121,7 @@ void PhysicsWorld::Step() {
     }
     w.world->stepSimulation(h, 0, h);
   }
+  w.RestoreReleasedLimits();
 
   for (auto& slot : w.bodies) {
     if (!slot.alive) continue;

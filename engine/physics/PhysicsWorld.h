@@ -114,7 +114,8 @@ class PhysicsWorld {
   void DestroyJoint(JointId id);
   [[nodiscard]] bool IsValid(JointId id) const;
   /// Drives the joint's relative angular velocity (connected body to body, world frame, rad/s) with at most
-  /// maxTorque (N·m) per joint axis. Needs def.angularMotors. maxTorque 0 leaves the joint free.
+  /// maxTorque (N·m) per joint axis. Needs def.angularMotors. maxTorque 0 leaves the joint free. For the
+  /// next Step() only, limits the axis cannot reach within that step are left out of the solver.
   void SetAngularMotor(JointId id, glm::vec3 relativeAngularVelocity, float maxTorque);
   /// Current Euler angles (degrees) of the child relative to the parent about the joint axes x, y, z.
   [[nodiscard]] glm::vec3 GetJointAngles(JointId id) const;

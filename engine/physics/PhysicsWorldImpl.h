@@ -39,6 +39,9 @@ struct JointSlot {
   uint32_t body = 0;
   uint32_t connected = UINT32_MAX;  // UINT32_MAX: the world
   bool motors = false;
+  btVector3 angularLow{0, 0, 0};    // the angular limits in Bullet's convention (radians)
+  btVector3 angularHigh{0, 0, 0};
+  uint8_t releasedLimits = 0;       // axis bits whose limit rows sit out this step (see SetAngularMotor)
 };
 
 /// Filter facts of a slot.
@@ -84,6 +87,8 @@ struct PhysicsWorld::Impl {
   // Re-inserts a body so new settings reach the broadphase and the island manager.
   void Reinsert(detail::BodySlot& slot);
   void DestroyJointSlot(uint32_t index);
+  // Puts back the limits SetAngularMotor released for one step.
+  void RestoreReleasedLimits();
   void CollectContacts();
 
   PhysicsWorldDef def;
@@ -98,6 +103,7 @@ struct PhysicsWorld::Impl {
   std::vector<uint32_t> freeBodies;
   std::vector<detail::JointSlot> joints;
   std::vector<uint32_t> freeJoints;
+  std::vector<uint32_t> releasedJoints;  // joints with limits released for the coming step
   size_t liveBodies = 0;
   std::vector<ContactPair> contacts;
 };

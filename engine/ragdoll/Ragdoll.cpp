@@ -166,6 +166,8 @@ void Ragdoll::Hit(int i, float unpin, glm::vec3 force, glm::vec3 point) {
   s.pendingForce += force;
   s.pendingPoint = point;
   s.hasPendingForce = true;
+  // A knocked-out fighter does not catch itself: the hit fells it at the next step.
+  if (knockedOut_ && state_ == RagdollState::Puppet) knockDownPending_ = true;
 }
 
 void Ragdoll::SnapToTargets() {
@@ -204,6 +206,12 @@ void Ragdoll::UpdateState(float h) {
 
   switch (state_) {
     case RagdollState::Puppet:
+      if (knockDownPending_) {
+        knockDownPending_ = false;
+        EnterState(RagdollState::Unpinned);
+        if (events.onLostBalance) events.onLostBalance();
+        break;
+      }
       regainPins(t.regainPinSpeed);
       if (const float knockOut = knockedOut_ ? t.knockedOutDistance : braced_ ? t.bracedDistance : t.knockOutDistance;
           rootDistance > knockOut || chestDistance > knockOut) {

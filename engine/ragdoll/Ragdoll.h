@@ -88,8 +88,8 @@ class Ragdoll {
   /// Switches to the dead state (limp, stays down). There is no way back.
   void SetDead();
   /// Knocked out (e.g. a dying fighter before the final hit): hits unpin it almost fully (resistance ×
-  /// knockedOutResistanceScale) and it loses balance once root or chest is knockedOutDistance off its
-  /// target, so the next real hit fells it for sure. Off again with false; SetDead does not clear it.
+  /// knockedOutResistanceScale), the next hit makes it lose balance at the following step, and it also
+  /// loses balance once root or chest is knockedOutDistance off its target: the next real hit fells it. Off again with false; SetDead does not clear it.
   void SetKnockedOut(bool knockedOut = true) { knockedOut_ = knockedOut; }
   [[nodiscard]] bool IsKnockedOut() const { return knockedOut_; }
   /// Braced (a fighter committed to its own attack): hits unpin it less (resistance ×
@@ -153,6 +153,7 @@ class Ragdoll {
   float masterPin_ = 1.0f;
   float masterMuscle_ = 1.0f;
   bool knockedOut_ = false;
+  bool knockDownPending_ = false;  // a hit landed while knocked out: lose balance at the next step
   bool braced_ = false;
 };
 

@@ -301,7 +301,7 @@ void SceneRenderer::Collect(const Scene& scene) {
         if (!shape || !shape->IsActiveAndEnabled()) continue;
         ShapeScale s = ScaleForShape(shape->kind, shape->size);
         ShapeInstance inst;
-        inst.model = shape->transform().LocalToWorldMatrix() * glm::translate(glm::mat4(1.0f), shape->offset) *
+        inst.model = shape->WorldMatrix() * glm::translate(glm::mat4(1.0f), shape->offset) *
                      glm::mat4_cast(shape->rotation) * glm::scale(glm::mat4(1.0f), s.scale);
         inst.colourShininess = glm::vec4(shape->colour, shape->shininess);
         inst.capsuleStretch = s.capsuleStretch;

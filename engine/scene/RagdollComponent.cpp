@@ -7,6 +7,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/scene/PhysicsScene.h"
+#include "engine/scene/ShapeRenderer.h"
+
+#include <glm/gtc/matrix_transform.hpp>
 
 namespace engine {
 namespace {
@@ -116,6 +119,53 @@ void RagdollComponent::FeedTargets(float dt) {
 
 void RagdollComponent::BeforeStep() {
     if (IsBuilt()) ragdoll_->FixedUpdate();
+}
+
+namespace {
+
+glm::mat4 LocalMatrix(const Transform& t) {
+    return glm::translate(glm::mat4(1.0f), t.LocalPosition()) * glm::mat4_cast(t.LocalRotation()) *
+           glm::scale(glm::mat4(1.0f), t.LocalScale());
+}
+
+void Dress(GameObject& object, const glm::mat4& world) {
+    for (auto& c : object.Components()) {
+        if (auto* shape = dynamic_cast<ShapeRenderer*>(c.get())) {
+            shape->followsBody = true;
+            shape->bodyWorld = world;
+        }
+    }
+}
+
+}  // namespace
+
+void RagdollComponent::UpdateVisuals() {
+    Transform* root = targetRoot_.Get();
+    if (!root || !IsBuilt()) return;
+    std::vector<std::pair<const Transform*, int>> muscleOf;
+    for (size_t i = 0; i < targets_.size(); ++i) {
+        if (Transform* t = targets_[i].Get()) muscleOf.emplace_back(t, static_cast<int>(i));
+    }
+    auto bodyMatrix = [&](const Transform* t) -> const GameObject* {
+        for (auto& [target, muscle] : muscleOf) {
+            if (target == t) return BoneObject(muscle);
+        }
+        return nullptr;
+    };
+    // Depth first from the target root: a muscle's bone takes its body's pose, any other bone rides on
+    // its parent's drawn pose with its own animated local pose.
+    std::vector<std::pair<Transform*, glm::mat4>> stack{{root, root->LocalToWorldMatrix()}};
+    while (!stack.empty()) {
+        auto [t, world] = stack.back();
+        stack.pop_back();
+        if (const GameObject* body = t != root ? bodyMatrix(t) : nullptr) {
+            const Transform& b = body->transform();
+            world = glm::translate(glm::mat4(1.0f), b.Position()) * glm::mat4_cast(b.Rotation()) *
+                    glm::scale(glm::mat4(1.0f), t->LossyScale());
+        }
+        Dress(t->gameObject(), world);
+        for (Transform* child : t->Children()) stack.emplace_back(child, world * LocalMatrix(*child));
+    }
 }
 
 void RagdollComponent::AfterStep() {

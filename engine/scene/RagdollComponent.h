@@ -56,6 +56,9 @@ public:
     void FeedTargets(float dt);
     void BeforeStep();
     void AfterStep();
+    /// Dresses the physical figure: the solids on the target skeleton are drawn where the bodies carry
+    /// their bones (bones without a muscle ride on their parent). The runtime calls it before drawing.
+    void UpdateVisuals();
 
     static const std::vector<RagdollComponent*>& All();
 

@@ -4,6 +4,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/Transform.h"
 
 namespace engine {
 
@@ -26,6 +27,13 @@ public:
     float shininess = 0.2f;
     /// Casts the soft ground shadow.
     bool castShadow = true;
+
+    /// Set by a ragdoll whose target skeleton this solid dresses: the figure you see is the physical
+    /// one, so the solid is drawn where the body carries its bone, not where the animation puts it.
+    bool followsBody = false;
+    glm::mat4 bodyWorld{1.0f};
+    /// The object-to-world matrix the renderer draws with.
+    glm::mat4 WorldMatrix() const { return followsBody ? bodyWorld : transform().LocalToWorldMatrix(); }
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -129,4 +131,65 @@ TEST_F(SceneTest, DestroyDuringUpdateAndDoubleDestroyAreSafe) {
     EXPECT_EQ(scene.ObjectCount(), 1u) << "only the parent of the self-destroyed child is left";
     EXPECT_EQ(a->transform().ChildCount(), 0);
     EXPECT_EQ(std::count(log.begin(), log.end(), "v.OnDestroy"), 1);
+}
+
+TEST_F(SceneTest, ActiveInHierarchyFollowsSetActiveAndReparenting) {
+    GameObject* a = scene.CreateGameObject("a");
+    GameObject* b = scene.CreateGameObject("b", &a->transform());
+    GameObject* c = scene.CreateGameObject("c", &b->transform());
+    GameObject* other = scene.CreateGameObject("other");
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool a, b, c;
+    };
+    const Step steps[] = {
+        {"start", [] {}, true, true, true},
+        {"root off", [&] { a->SetActive(false); }, false, false, false},
+        {"child off under an inactive root", [&] { b->SetActive(false); }, false, false, false},
+        {"root on, child still off", [&] { a->SetActive(true); }, true, false, false},
+        {"grandchild moved to an active parent", [&] { c->transform().SetParent(&other->transform()); }, true, false, true},
+        {"its new parent off", [&] { other->SetActive(false); }, true, false, false},
+        {"moved back under the inactive child", [&] { c->transform().SetParent(&b->transform()); }, true, false, false},
+        {"child on", [&] { b->SetActive(true); }, true, true, true},
+        {"grandchild to the top level", [&] { c->transform().SetParent(nullptr); }, true, true, true},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_EQ(a->activeInHierarchy(), s.a) << s.what;
+        EXPECT_EQ(b->activeInHierarchy(), s.b) << s.what;
+        EXPECT_EQ(c->activeInHierarchy(), s.c) << s.what;
+    }
+}
+
+TEST_F(SceneTest, ThePhaseOrderSurvivesImmediateDestroysAndAddsDuringAPhase) {
+    struct Early : Recorder {
+        int ExecutionOrder() const override { return -10; }
+    };
+    struct Spawner : Component {
+        Recorder* victim = nullptr;
+        bool spawned = false;
+        void Update() override {
+            if (victim) gameObject().scene().DestroyImmediate(victim);  // a later one in this phase
+            victim = nullptr;
+            if (!spawned) {
+                spawned = true;
+                auto* late = gameObject().AddComponent<Recorder>([](Recorder& r) { r.label = "late"; });
+                (void)late;
+            }
+        }
+    };
+    GameObject* go = scene.CreateGameObject("go");
+    auto* spawner = go->AddComponent<Spawner>();
+    Recorder* victim = Add(go, "victim");
+    spawner->victim = victim;
+    go->AddComponent<Early>([](Early& e) { e.label = "early"; });
+    log.clear();
+    engine.Frame(0.1f);
+    EXPECT_EQ(log, (std::vector<std::string>{"victim.Start", "early.Start", "early.Update", "victim.OnDestroy",
+                                             "late.Awake"}))
+        << "starts in creation order, updates by execution order; one freed mid-phase is skipped, one added waits";
+    log.clear();
+    engine.Frame(0.1f);
+    EXPECT_EQ(log, (std::vector<std::string>{"late.Start", "early.Update", "late.Update"}));
 }

@@ -81,6 +81,30 @@ TEST(Joint, MotorDrivesTheRelativeAngularVelocity) {
   }
 }
 
+TEST(Joint, MotorsStopAtTheLimitsAtAnySpeed) {
+  // A driven joint leaves its limit rows out while far from the stops; they must be back in time.
+  for (const float speed : {1.0f, 6.0f, 20.0f}) {
+    PhysicsTestContext ctx({.gravity = {0, 0, 0}});
+    const BodyId parent = ctx.world.CreateBody({.mass = 50.0f, .position = {0, 2, 0}, .collider = {.radius = 0.1f, .height = 0.5f}});
+    const BodyId child = ctx.world.CreateBody({.mass = 1.0f, .angularDrag = 0.0f, .position = {0, 1.75f, 0},
+                                               .collider = {.centre = {0, -0.25f, 0}, .radius = 0.05f, .height = 0.5f}});
+    const JointId joint = ctx.world.CreateJoint({.body = child, .connectedBody = parent, .axis = {0, -1, 0},
+                                                 .secondaryAxis = {0, 0, 1}, .angularLow = {-10, -10, -30},
+                                                 .angularHigh = {10, 10, 45}, .angularMotors = true});
+    for (const float sign : {1.0f, -1.0f}) {
+      const float stop = sign > 0 ? 45.0f : -30.0f;
+      float furthest = 0.0f;
+      for (int i = 0; i < 150; ++i) {
+        ctx.world.SetAngularMotor(joint, {0, 0, sign * speed}, 200.0f);
+        ctx.world.Step();
+        furthest = std::max(furthest, sign * ctx.world.GetJointAngles(joint).z);
+      }
+      EXPECT_NEAR(ctx.world.GetJointAngles(joint).z, stop, 2.0f) << "speed " << speed << " sign " << sign;
+      EXPECT_LT(furthest, sign * stop + 3.0f) << "speed " << speed << " sign " << sign;
+    }
+  }
+}
+
 TEST(Joint, JointedBodiesNeverTouchAndDieWithTheirBody) {
   PhysicsTestContext ctx({.gravity = {0, 0, 0}});
   const BodyId a = ctx.world.CreateBody({.position = {0, 2, 0}, .collider = {.radius = 0.2f, .height = 1.0f}});

@@ -1,7 +1,9 @@
 #include "ScenarioFixture.h"
 
 #include "camera/CameraHandle.h"
+#include "engine/scene/RagdollComponent.h"
 #include "engine/ui/Text.h"
+#include "fighters/Role.h"
 
 namespace {
 
@@ -94,9 +96,24 @@ TEST_F(LevelFlow, TheIntroductoryLevelIsWonAndTheNextLevelLoads) {
                                     << nlohmann::json(Outcomes()).dump() << ")";
     std::vector<int> sequence = GlobalHandle::GameDefine()->levelSet;
     double nextShownAt = -1;
+    float lowestHips = 10.0f;
+    bool dead = false;
     ASSERT_TRUE(RunScript("win_next.txt", error, [&] {
         if (nextShownAt < 0 && View().Shown("next")) nextShownAt = engine::Time::GameTimeExact();
+        if (!Of("win").empty() || nextShownAt >= 0) return;
+        // Down for good: the attacker's ragdoll dies and its hips reach the floor before the win shows.
+        if (RoleControl* c = Control(); c && c->roleAttackShow && c->roleAttackShow->ragdoll) {
+            engine::RagdollComponent& doll = *c->roleAttackShow->ragdoll;
+            if (doll.IsBuilt()) {
+                dead = dead || doll.State() == engine::RagdollState::Dead;
+                if (engine::GameObject* hips = doll.BoneObject(0)) {
+                    lowestHips = std::min(lowestHips, hips->transform().Position().y);
+                }
+            }
+        }
     })) << error;
+    EXPECT_TRUE(dead) << "the countered attacker goes limp for good";
+    EXPECT_LT(lowestHips, 0.45f) << "the countered attacker is knocked down";
     ASSERT_EQ(Of("win").size(), 1u);
     EXPECT_NEAR(nextShownAt - TimeOf("win"), 1.0, 0.05) << "the next button shows one second after the win";
     ASSERT_EQ(Of("level_upgrade").size(), 1u);
