@@ -3,7 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <malloc.h>
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+// From the address checker's runtime (GCC ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include "engine/core/Log.h"
 #include "engine/platform/AtomicFile.h"
@@ -109,6 +114,15 @@ long ResidentMemoryKB() {
         std::fclose(f);
     }
     return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+long HeapInUseKB() {
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    struct mallinfo2 info = mallinfo2();
+    return static_cast<long>(info.uordblks / 1024);
+#endif
 }
 
 void SetScreenSleepAllowed(bool allowed) { g_screenSleepAllowed = allowed; }

@@ -24,6 +24,9 @@ std::string Name();
 
 /// Resident memory of this process in kilobytes (0 where the system does not tell).
 long ResidentMemoryKB();
+/// Bytes the allocator hands out right now, in kilobytes: the live heap (under AddressSanitizer its own
+/// count, since resident memory there also holds its shadow and quarantine).
+long HeapInUseKB();
 
 /// Screen sleep: the game turns it off for the whole run.
 void SetScreenSleepAllowed(bool allowed);

@@ -51,7 +51,8 @@ void GameController::Awake() {
                                          {"attack_type", attackType},
                                          {"action_id", actionID},
                                          {"scenery", scenery},
-                                         {"rss_kb", engine::Device::ResidentMemoryKB()}});
+                                         {"rss_kb", engine::Device::ResidentMemoryKB()},
+                                         {"heap_kb", engine::Device::HeapInUseKB()}});
 
     // 6.-7. The defender at the origin, the attacker 1.5 in front of it with the level's attack.
     if (!roleControl) return;

@@ -35,6 +35,12 @@ TEST(Soak, TwoHundredAutoplayedLevels) {
     ASSERT_TRUE(WIFEXITED(status)) << "the game died: see " << tmp.File("stderr.txt");
     EXPECT_EQ(WEXITSTATUS(status), 0);
 
+#ifdef CP_SOAK_HEAP
+    // Resident memory under the address checker also holds its shadow and quarantine: watch the heap.
+    const char* kMeasure = "heap_kb";
+#else
+    const char* kMeasure = "rss_kb";
+#endif
     std::vector<long> rssAtLevel;  // by level_start order
     int wins = 0, skips = 0;
     std::vector<std::string> broken;
@@ -43,7 +49,7 @@ TEST(Soak, TwoHundredAutoplayedLevels) {
         auto e = nlohmann::json::parse(line, nullptr, false);
         ASSERT_FALSE(e.is_discarded()) << line;
         const std::string name = e.value("event", "");
-        if (name == "level_start") rssAtLevel.push_back(e.value("rss_kb", 0L));
+        if (name == "level_start") rssAtLevel.push_back(e.value(kMeasure, 0L));
         if (name == "win") ++wins;
         if (name == "skip") ++skips;
         if (name == "log" && e.value("text", "").find("non-finite") != std::string::npos) broken.push_back(line);
@@ -52,8 +58,8 @@ TEST(Soak, TwoHundredAutoplayedLevels) {
     EXPECT_GE(wins + skips, kLevels);
     ASSERT_GT(rssAtLevel.size(), static_cast<size_t>(kLevels));
     long growth = rssAtLevel[static_cast<size_t>(kLevels)] - rssAtLevel[10];
-    std::printf("levels %zu, wins %d, skips %d, resident at level 10: %ld kB, at level %d: %ld kB (%+ld kB)\n",
-                rssAtLevel.size() - 1, wins, skips, rssAtLevel[10], kLevels, rssAtLevel[static_cast<size_t>(kLevels)],
-                growth);
-    EXPECT_LT(growth, 5 * 1024) << "resident memory must grow by less than 5 MB from level 10 to the last";
+    std::printf("levels %zu, wins %d, skips %d, %s at level 10: %ld kB, at level %d: %ld kB (%+ld kB)\n",
+                rssAtLevel.size() - 1, wins, skips, kMeasure, rssAtLevel[10], kLevels,
+                rssAtLevel[static_cast<size_t>(kLevels)], growth);
+    EXPECT_LT(growth, 5 * 1024) << kMeasure << " must grow by less than 5 MB from level 10 to the last";
 }
