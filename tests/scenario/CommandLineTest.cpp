@@ -52,7 +52,10 @@ TEST(CommandLineScenario, ABlockScriptRunsToItsEndTheSameWayEveryTime) {
     auto second = RunCommandLine("block.txt", exitCode);
     ASSERT_EQ(exitCode, 0);
     for (auto* run : {&first, &second}) {
-        for (auto& e : *run) e.erase("rss_kb");
+        for (auto& e : *run) {
+            e.erase("rss_kb");
+            e.erase("heap_kb");
+        }
     }
     EXPECT_EQ(first, second);
 }
