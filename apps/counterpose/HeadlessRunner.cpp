@@ -1,5 +1,7 @@
 #include "apps/counterpose/HeadlessRunner.h"
 
+#include "apps/counterpose/GameSession.h"
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -31,19 +33,6 @@ constexpr double kScriptCap = 3600.0;
 // Autoplay with --levels and no --seconds: time enough for many levels.
 constexpr double kAutoplayCap = 1800.0;
 
-std::optional<std::vector<ScriptCommand>> LoadScript(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
-        std::fprintf(stderr, "counterpose: cannot read the script %s\n", path.c_str());
-        return std::nullopt;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string error;
-    auto commands = ParseScript(text.str(), error);
-    if (!commands) std::fprintf(stderr, "counterpose: %s: %s\n", path.c_str(), error.c_str());
-    return commands;
-}
 
 }  // namespace
 
@@ -79,29 +68,10 @@ int RunHeadless(const Options& options) {
 
         engine::Runtime engine;
         engine::Pointer::Attach(engine.GetEngine());
-        engine::Scene& scene = engine.GetScene();
-
-        std::unique_ptr<ScriptRunner> runner;
-        std::unique_ptr<AutoplayBot> bot;
-        if (script) runner = std::make_unique<ScriptRunner>(std::move(*script), pointer, ScreenView(scene));
-        if (options.autoplay) bot = std::make_unique<AutoplayBot>(scene, pointer);
-        engine::Events::SetListener([&](const nlohmann::json& e) {
-            if (runner) runner->OnEvent(e);
-            if (bot) bot->OnEvent(e);
-        });
-
-        scene.SetBuilder(content::BuildPlayScene);
-        scene.onLoad = [](int load) { engine::Events::Emit("scene_load", {{"load", load}}); };
-        scene.Load();
-        if (options.levelCode) {
-            // After the first frame the hub has kept itself across loads: stage the code and load anew.
-            engine.Frame(kStep);
-            if (GameDefine* define = GlobalHandle::GameDefine()) {
-                define->levelSet.assign(1, *options.levelCode);
-                define->GameLevel = 0;
-                scene.RequestLoad();
-            }
-        }
+        GameSession session;
+        session.Start(engine, &pointer, options, std::move(script), kStep);
+        ScriptRunner* runner = session.script.get();
+        AutoplayBot* bot = session.bot.get();
         for (long i = 0; i < frames; ++i) {
             double now = engine::Time::GameTimeExact();
             if (runner) {
@@ -124,7 +94,6 @@ int RunHeadless(const Options& options) {
                          bot->LevelsDone(), bot->Wins(), bot->Skips(), engine::Time::GameTimeExact());
             if (options.levels > 0 && bot->LevelsDone() < options.levels) exitCode = 1;
         }
-        engine::Events::SetListener({});
     }
     engine::Pointer::Reset();
     engine::Events::Close();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "apps/counterpose/AutoplayBot.h"
+#include "apps/counterpose/GameSession.h"
 #include "apps/counterpose/HeadlessRunner.h"
 #include "apps/counterpose/Options.h"
 #include "apps/counterpose/Script.h"
@@ -86,19 +87,6 @@ bool TakeWindowOptions(std::vector<std::string>& args, WindowOptions& out, std::
     return true;
 }
 
-std::optional<std::vector<app::ScriptCommand>> LoadScript(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
-        std::fprintf(stderr, "counterpose: cannot read the script %s\n", path.c_str());
-        return std::nullopt;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string error;
-    auto commands = app::ParseScript(text.str(), error);
-    if (!commands) std::fprintf(stderr, "counterpose: %s: %s\n", path.c_str(), error.c_str());
-    return commands;
-}
 
 app::WindowRunDef RunDefFor(const app::Options& options, const WindowOptions& w, bool offscreen) {
     app::WindowRunDef def;
@@ -141,7 +129,7 @@ engine::Result<std::unique_ptr<app::WindowRunner>> OpenRunner(app::WindowRunDef 
 int RunWindowed(const app::Options& options, app::WindowRunner& runner) {
     std::optional<std::vector<app::ScriptCommand>> script;
     if (!options.script.empty()) {
-        script = LoadScript(options.script);
+        script = app::LoadScript(options.script);
         if (!script) return 1;
     }
     if (runner.GetWindow().Offscreen()) engine::AudioDevice::UseNull();  // nobody listens to a hidden window
@@ -156,26 +144,10 @@ int RunWindowed(const app::Options& options, app::WindowRunner& runner) {
         engine::Runtime engine;
         engine::Pointer::Attach(engine.GetEngine());
         engine::Scene& scene = engine.GetScene();
-
-        std::unique_ptr<app::ScriptRunner> scriptRunner;
-        std::unique_ptr<app::AutoplayBot> bot;
-        if (script) scriptRunner = std::make_unique<app::ScriptRunner>(std::move(*script), *pointer, app::ScreenView(scene));
-        if (options.autoplay) bot = std::make_unique<app::AutoplayBot>(scene, *pointer);
-        engine::Events::SetListener([&](const nlohmann::json& e) {
-            if (scriptRunner) scriptRunner->OnEvent(e);
-            if (bot) bot->OnEvent(e);
-        });
-        scene.SetBuilder(content::BuildPlayScene);
-        scene.onLoad = [](int load) { engine::Events::Emit("scene_load", {{"load", load}}); };
-        scene.Load();
-        if (options.levelCode) {
-            engine.Frame(kStep);
-            if (GameDefine* define = GlobalHandle::GameDefine()) {
-                define->levelSet.assign(1, *options.levelCode);
-                define->GameLevel = 0;
-                scene.RequestLoad();
-            }
-        }
+        app::GameSession session;
+        session.Start(engine, pointer, options, std::move(script), kStep);
+        app::ScriptRunner* scriptRunner = session.script.get();
+        app::AutoplayBot* bot = session.bot.get();
         // F12 goes through the game's own screenshot call, as a button of the game would.
         runner.GetWindow().onScreenshot = [&runner] {
             if (GlobalHandle* hub = GlobalHandle::Instance()) hub->ToTakeShot();
@@ -215,7 +187,6 @@ int RunWindowed(const app::Options& options, app::WindowRunner& runner) {
                          bot->Wins(), bot->Skips(), engine::Time::GameTimeExact());
             if (options.levels > 0 && bot->LevelsDone() < options.levels) exitCode = 1;
         }
-        engine::Events::SetListener({});
     }
     engine::Pointer::Reset();
     engine::Events::Close();

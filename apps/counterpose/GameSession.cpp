@@ -1,0 +1,54 @@
+#include "apps/counterpose/GameSession.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "apps/counterpose/ScreenView.h"
+#include "content/PlayScene.h"
+#include "engine/platform/Events.h"
+#include "game/GameDefine.h"
+#include "game/GlobalHandle.h"
+
+namespace app {
+
+std::optional<std::vector<ScriptCommand>> LoadScript(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(stderr, "counterpose: cannot read the script %s\n", path.c_str());
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    auto commands = ParseScript(text.str(), error);
+    if (!commands) std::fprintf(stderr, "counterpose: %s: %s\n", path.c_str(), error.c_str());
+    return commands;
+}
+
+void GameSession::Start(engine::Runtime& runtime, engine::ScriptPointer* pointer, const Options& options,
+                        std::optional<std::vector<ScriptCommand>> commands, float step) {
+    engine::Scene& scene = runtime.GetScene();
+    if (pointer && commands) script = std::make_unique<ScriptRunner>(std::move(*commands), *pointer, ScreenView(scene));
+    if (pointer && options.autoplay) bot = std::make_unique<AutoplayBot>(scene, *pointer);
+    engine::Events::SetListener([this](const nlohmann::json& e) {
+        if (script) script->OnEvent(e);
+        if (bot) bot->OnEvent(e);
+    });
+    scene.SetBuilder(content::BuildPlayScene);
+    scene.onLoad = [](int load) { engine::Events::Emit("scene_load", {{"load", load}}); };
+    scene.Load();
+    if (options.levelCode) {
+        // After the first frame the hub has kept itself across loads: stage the code and load anew.
+        runtime.Frame(step);
+        if (GameDefine* define = GlobalHandle::GameDefine()) {
+            define->levelSet.assign(1, *options.levelCode);
+            define->GameLevel = 0;
+            scene.RequestLoad();
+        }
+    }
+}
+
+GameSession::~GameSession() { engine::Events::SetListener({}); }
+
+}  // namespace app

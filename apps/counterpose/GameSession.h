@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "apps/counterpose/AutoplayBot.h"
+#include "apps/counterpose/Options.h"
+#include "apps/counterpose/Script.h"
+#include "apps/counterpose/ScriptRunner.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/ui/Pointer.h"
+
+namespace app {
+
+/// Reads and parses a pointer script; says why on stderr and returns nothing when it cannot.
+std::optional<std::vector<ScriptCommand>> LoadScript(const std::string& path);
+
+/// What drives one run of the game, headless or in the window: the play scene loaded (and, with
+/// --level-code, staged with that code), and the script runner or the bot listening to the events.
+struct GameSession {
+    std::unique_ptr<ScriptRunner> script;
+    std::unique_ptr<AutoplayBot> bot;
+
+    /// Loads the play scene into `runtime` and wires the drivers to `pointer` (nullptr: no drivers,
+    /// a person plays). `step` is the frame step of the one frame that staging a level code needs.
+    void Start(engine::Runtime& runtime, engine::ScriptPointer* pointer, const Options& options,
+               std::optional<std::vector<ScriptCommand>> commands, float step);
+    /// Stops listening to the events.
+    ~GameSession();
+};
+
+}  // namespace app
