@@ -1,8 +1,10 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/core/Scene.h"
+#include "engine/scene/RagdollComponent.h"
 
 namespace engine {
 
@@ -78,6 +80,12 @@ void Renderer::BeginFrame(int width, int height) {
 }
 
 void Renderer::DrawScene(const Scene& scene, const CameraView& camera, const SceneLighting& lighting) {
+    // The figures you see are the physical ones: dress them just before they are gathered (only a run
+    // that draws pays for it).
+    std::vector<Ref<RagdollComponent>> ragdolls(RagdollComponent::All().begin(), RagdollComponent::All().end());
+    for (auto& ragdoll : ragdolls) {
+        if (RagdollComponent* r = ragdoll.Get(); r && r->IsActiveAndEnabled()) r->UpdateVisuals();
+    }
     scene_->Collect(scene);
     DrawCollected(camera, lighting);
 }

@@ -29,8 +29,6 @@ Runtime::Runtime() : engine_(std::make_unique<Engine>()), physics_(std::make_uni
         // The final animated pose of this frame is what the ragdolls follow in the next steps.
         ForEachLive(RagdollComponent::All(), [](RagdollComponent& r) { r.FeedTargets(Time::DeltaTime()); });
     });
-    // Before anything draws: the figures you see are the physical ones.
-    engine_->AddHook(Phase::Render, [] { ForEachLive(RagdollComponent::All(), [](RagdollComponent& r) { r.UpdateVisuals(); }); });
 }
 
 Runtime::~Runtime() {

@@ -57,7 +57,7 @@ public:
     void BeforeStep();
     void AfterStep();
     /// Dresses the physical figure: the solids on the target skeleton are drawn where the bodies carry
-    /// their bones (bones without a muscle ride on their parent). The runtime calls it before drawing.
+    /// their bones (bones without a muscle ride on their parent). The renderer calls it before drawing.
     void UpdateVisuals();
 
     static const std::vector<RagdollComponent*>& All();
