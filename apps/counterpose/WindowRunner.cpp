@@ -114,7 +114,7 @@ int WindowRunner::Run(engine::Scene& scene, const std::function<void(float dt)>&
         if (!(engine::Engine::Exists() && engine::Engine::Get().Paused()) || def_.fixedStep) frame(dt);
         float t = engine::Time::GameTime();
         while (nextShot_ < def_.shots.size() && def_.shots[nextShot_].seconds <= t + 1e-4f) RequestShot(def_.shots[nextShot_++].file);
-        allSaved = RenderFrame(scene) && allSaved;
+        if (!def_.drawOnlyShots || !pendingShots_.empty()) allSaved = RenderFrame(scene) && allSaved;
         if (first) {
             startupSeconds_ = Now() - createdAt_;
             first = false;

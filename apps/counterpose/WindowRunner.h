@@ -32,6 +32,8 @@ struct WindowRunDef {
     bool fixedStep = false;
     /// Feed the game's pointer from the window's mouse and touch events (scripted runs feed their own).
     bool windowPointer = true;
+    /// Draw only the frames that are saved as screenshots (headless runs that take some).
+    bool drawOnlyShots = false;
     /// Draws the interface over the scene (the play screen's canvas); may be empty.
     std::function<void(engine::UiLayer& ui)> drawUi;
 };

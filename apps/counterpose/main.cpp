@@ -22,6 +22,7 @@
 #include "engine/render/UiCanvasDrawer.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/Pointer.h"
+#include "engine/ui/Screen.h"
 #include "game/GameDefine.h"
 #include "game/GlobalHandle.h"
 
@@ -93,6 +94,14 @@ app::WindowRunDef RunDefFor(const app::Options& options, const WindowOptions& w,
     def.window.width = w.width;
     def.window.height = w.height;
     def.window.offscreen = offscreen;
+    if (offscreen) {
+        // A headless run that takes screenshots is the same run as without them: the game's screen
+        // (and with it every press position and drag scale) keeps the headless size, and only the
+        // frames that are saved are drawn.
+        def.window.width = engine::Screen::kHeadlessWidth;
+        def.window.height = engine::Screen::kHeadlessHeight;
+        def.drawOnlyShots = true;
+    }
     def.renderer.msaaSamples = w.msaa < 0 ? 4 : w.msaa;
     def.shots = w.shots;
     // Scripted, autoplayed and screenshot runs are reproducible: one 1/60 s step per frame.

@@ -123,11 +123,10 @@ void RoleDefenseControl::SetRoleWin(std::function<void()> showWinFinish) {
     const StanceSnapshot snapshot = TakeSnapshot();
     engine::Tween::Value(0.0f, 1.0f, 0.5f, [this, snapshot](float v) { StanceRelease(snapshot, v); })
         .SetLink(LifeToken())
-        .OnComplete([this, finish = std::move(showWinFinish)] {
-            moveBoneItem = MoveBoneItem::NONE;
-            // 1..9: the controller's dances; 0 would be no dance.
-            if (roleAnimator) roleAnimator->GetAnimator().SetInteger("WinDance", Tools::NewRandom().Range(1, 10));
-            // At once: the level is won now, the dance plays on under the win screen.
-            if (finish) finish();
-        });
+        .OnComplete([this] { moveBoneItem = MoveBoneItem::NONE; });
+    // The dance and the won level start now, while the stance eases out underneath: the win shows 0.8 s
+    // after the counter, not half a second later.
+    // 1..9: the controller's dances; 0 would be no dance.
+    if (roleAnimator) roleAnimator->GetAnimator().SetInteger("WinDance", Tools::NewRandom().Range(1, 10));
+    if (showWinFinish) showWinFinish();
 }

@@ -1,6 +1,7 @@
 #include "game/GameDefine.h"
 
 #include <charconv>
+#include <ctime>
 
 #include "engine/core/Log.h"
 #include "game/GlobalHandle.h"
@@ -12,6 +13,19 @@ namespace {
 bool ParseInt(std::string_view text, int& out) {
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return !text.empty() && ec == std::errc() && ptr == text.data() + text.size();
+}
+
+// "LevelInfo.broken-<time>", with a count added when a copy of the same second is already kept.
+std::string FreeAsideKey(SQL& sql) {
+    const std::string base = std::string(GameDefine::kRecordKey) + ".broken-" + std::to_string(std::time(nullptr));
+    std::string key = base;
+    for (int n = 2; n < 100; ++n) {
+        bool taken = false;
+        sql.GetValue(key, [&](const std::string& a, const std::string& b) { taken = !a.empty() || !b.empty(); });
+        if (!taken) break;
+        key = base + "-" + std::to_string(n);
+    }
+    return key;
 }
 
 }  // namespace
@@ -103,7 +117,18 @@ void GameDefine::ReadyGameData() {
     }
     std::string problem;
     if (!Parse(a, b, problem)) {
-        engine::Log("LevelInfo record is broken (" + problem + "); generating a new batch and restarting at -1");
+        // The player's record is kept whole, in the log and under a key of its own, before it is replaced.
+        const std::string aside = FreeAsideKey(*sql);
+        engine::Log("LevelInfo record is broken (" + problem + "): \"" + a + "\" | \"" + b + "\"");
+        if (!sql->SetValue(aside, {a, b})) {
+            // Nothing replaces what could not be kept: play this run from memory, store nothing.
+            engine::Log("LevelInfo record could not be kept aside; playing a new sequence without storing it");
+            levelSet = MakeRandeLevel();
+            GameLevel = -1;
+            storeLocked_ = true;
+            return;
+        }
+        engine::Log("LevelInfo record kept as \"" + aside + "\"; generating a new batch and restarting at -1");
         StartFresh();
     }
 }
@@ -130,6 +155,7 @@ void GameDefine::SaveLevelInfo() {
         if (i) a += ',';
         a += std::to_string(levelSet[i]);
     }
+    if (storeLocked_) return;
     SQL* sql = GlobalHandle::SQL();
     if (!sql || !sql->SetValue(kRecordKey, {a, std::to_string(GameLevel)})) {
         engine::Log("LevelInfo could not be stored");

@@ -43,4 +43,6 @@ public:
 private:
     bool Parse(const std::string& a, const std::string& b, std::string& problem);
     void StartFresh();
+    /// The stored record could not be kept aside: it is never written over in this run.
+    bool storeLocked_ = false;
 };

@@ -23,6 +23,7 @@
 #include "game/GameController.h"
 #include "game/GameDefine.h"
 #include "game/GlobalHandle.h"
+#include "fighters/RoleControl.h"
 #include "input/TouchControl.h"
 #include "text/LanguageManage.h"
 
@@ -33,6 +34,14 @@ void SetShown(engine::Component* c, bool shown) {
 }
 
 bool Shown(const engine::Component* c) { return c && c->gameObject().activeInHierarchy(); }
+
+// Pixels per canvas unit for an element: the factor of the canvas it is drawn on, 1 outside any.
+float CanvasScale(const engine::RectTransform& element) {
+    for (const engine::Transform* t = &element.transform(); t; t = t->Parent()) {
+        if (const auto* scaler = t->gameObject().GetComponent<engine::CanvasScaler>()) return scaler->ScaleFactor();
+    }
+    return 1.0f;
+}
 
 // The level index being played; the introductory level when there is no level sequence.
 int CurrentGameLevel() {
@@ -146,8 +155,15 @@ void GamePanel::Btn_ClickToHelp() {
 }
 
 void GamePanel::ToShowFightMove() {
-    if (readyActionLevel > 0) BeginCheckTouch();
+    // An attack already decided (or over) keeps the touch closed: the next attack's begin call opens it.
+    if (readyActionLevel > 0 && AttackAwaitsPlayer()) BeginCheckTouch();
     readyActionLevel += 1;
+}
+
+bool GamePanel::AttackAwaitsPlayer() const {
+    if (!gameController || !gameController->roleControl) return true;  // a screen without a fight
+    const RoleControl& fight = *gameController->roleControl;
+    return fight.fightState == FightState::fightDoing && !fight.inDeath;
 }
 
 void GamePanel::BeginCheckTouch() {
@@ -168,10 +184,11 @@ void GamePanel::BeginCheckTouch() {
 // --- the limbs ------------------------------------------------------------------------------------------
 
 bool GamePanel::isTouchInBody(const engine::RectTransform& marker, glm::vec2 pos) const {
-    // The marker's size is used as pixels without canvas conversion, as the layout intends.
+    // The marker's size is in canvas units: scaled to pixels, the press area is the drawn ring on any
+    // screen (on the 1080 x 1920 reference the factor is 1).
     glm::vec2 screen = engine::Screen::Size();
     glm::vec2 a = marker.anchorMin;
-    glm::vec2 size = marker.RectSize();
+    glm::vec2 size = marker.RectSize() * CanvasScale(marker);
     glm::vec3 scale = marker.transform().LocalScale();
     return std::abs(pos.x - a.x * screen.x) < size.x * scale.x * 0.5f &&
            std::abs(pos.y - a.y * screen.y) < size.y * scale.y * 0.5f;

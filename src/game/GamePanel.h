@@ -86,6 +86,8 @@ public:
     /// Release: ends the drag.
     void TouchEndCall();
 
+    /// The fight's current attack is under way and not yet decided (true for a screen without a fight).
+    bool AttackAwaitsPlayer() const;
     /// Opens the touch: markers placed and shown, press callback set, hint shown.
     void BeginCheckTouch();
     /// Hides the markers, zeroes their offsets, clears press and move callbacks, starts the prompt pulse.

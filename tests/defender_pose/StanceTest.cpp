@@ -198,28 +198,28 @@ TEST_F(Stance, TheBodyFollowsAReleaseWithItsOwnLag) {
     EXPECT_LT(control->roleStandCenterCurrent.y, 1e-3f);
 }
 
-TEST_F(Stance, SetRoleWinReleasesThenDancesAndReportsAtOnce) {
+TEST_F(Stance, SetRoleWinDancesAndReportsAtOnceWhileTheStanceEasesOut) {
     control->BeginMoveBodyBone(HumanoidBone::LeftFoot, true);
     control->roleStandCenter = {0, 0.35f, 0};
     control->stoopHipAngle = About(30, {1, 0, 0});
     int calls = 0;
     int danceAtCall = -1;
-    MoveBoneItem itemAtCall = MoveBoneItem::BoneFoot;
+    MoveBoneItem itemAtCall = MoveBoneItem::NONE;
     control->SetRoleWin([&] {
         ++calls;
         danceAtCall = animator->GetAnimator().GetInteger("WinDance");
         itemAtCall = control->moveBoneItem;
     });
-    Frame(25);  // well inside the 0.5 s release
-    EXPECT_EQ(calls, 0);
-    EXPECT_EQ(control->moveBoneItem, MoveBoneItem::BoneFoot);
-    EXPECT_EQ(animator->GetAnimator().GetInteger("WinDance"), 0);
-    EXPECT_GT(control->weightBone, 0.0f);
-    Frame(6);  // 0.5 s and a frame
+    // The level is won at the call, with the dance chosen; the limb is let go only when the release ends.
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(itemAtCall, MoveBoneItem::NONE);
     EXPECT_GE(danceAtCall, 1);
     EXPECT_LE(danceAtCall, 9);
+    EXPECT_EQ(itemAtCall, MoveBoneItem::BoneFoot);
+    Frame(25);  // well inside the 0.5 s release
+    EXPECT_EQ(control->moveBoneItem, MoveBoneItem::BoneFoot);
+    EXPECT_GT(control->weightBone, 0.0f);
+    Frame(6);  // 0.5 s and a frame
+    EXPECT_EQ(control->moveBoneItem, MoveBoneItem::NONE);
     EXPECT_EQ(control->weightBone, 0.0f);
     EXPECT_EQ(control->roleStandCenter, glm::vec3(0.0f));
     ExpectSameRotation(control->stoopHipAngle, kIdentity, 1e-3f);
@@ -244,12 +244,15 @@ TEST_F(Stance, WinDanceIsAlwaysOneToNine) {
 }
 
 TEST_F(Stance, ReleasesDieWithTheComponent) {
+    control->BeginMoveBodyBone(HumanoidBone::LeftFoot, true);
     int calls = 0;
     control->SetRoleWin([&] { ++calls; });
+    control->ResetRoleStand();
     Frame(5);
     rt.GetScene().Destroy(model);
+    // A release step or completion on the destroyed component would touch freed memory (caught under ASan).
     Frame(40);
-    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(calls, 1);
 }
 
 TEST_F(Stance, TheCrouchMovesTheStandBodysCapsuleToo) {

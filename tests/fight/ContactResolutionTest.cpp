@@ -233,5 +233,18 @@ TEST_F(ContactResolutionTest, TheCounterLoosensTheAttackerAndStartsTheWinPoseLat
     }
 }
 
+TEST_F(ContactResolutionTest, ACounterPressedWithoutMotionStillPushesTheAttackerDownAway) {
+    // A pressed bone that did not move has no direction: the counter pushes the attacker straight back,
+    // away from the defender, rather than with no force at all.
+    defenseControl->moveBoneItem = MoveBoneItem::BoneFoot;
+    control->needPushTime = 1;
+    RunSeconds(0.2f);
+    const float attackBefore = MeanPositionZ(*attack->ragdoll);
+    Touch(B::LeftFoot, B::Head, Motion::Still);
+    ASSERT_EQ(Outcomes(), std::vector<std::string>{"counter"});
+    RunSeconds(0.3f);
+    EXPECT_GT(MeanPositionZ(*attack->ragdoll) - attackBefore, 0.05f) << "pushed along +z, away from the defender";
+}
+
 }  // namespace
 }  // namespace fighttest

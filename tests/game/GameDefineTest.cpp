@@ -127,7 +127,23 @@ TEST_F(GameDefineTest, ABrokenRecordRegeneratesOneBatchAndRestartsAtTheIntro) {
         EXPECT_EQ(gd->GameLevel, -1);
         EXPECT_TRUE(Logged("LevelInfo record is broken")) << c.a;
         EXPECT_TRUE(Logged(c.why)) << c.a;
+        EXPECT_TRUE(Logged(std::string("\"") + c.a + "\" | \"" + c.b + "\"")) << "logged whole: " << c.a;
         EXPECT_EQ(Record().second, "-1");
+        // The broken text is kept under a key of its own before the new batch replaces it.
+        std::string kept;
+        for (const std::string& line : logs) {
+            if (auto at = line.find("kept as \""); at != std::string::npos) {
+                kept = line.substr(at + 9, line.find('"', at + 9) - at - 9);
+            }
+        }
+        ASSERT_FALSE(kept.empty()) << c.a;
+        std::string ka = "-", kb = "-";
+        GlobalHandle::SQL()->GetValue(kept, [&](std::string va, std::string vb) {
+            ka = std::move(va);
+            kb = std::move(vb);
+        });
+        EXPECT_EQ(ka, c.a);
+        EXPECT_EQ(kb, c.b);
     }
     // Empty pieces are skipped, as the game's own writes never make them.
     StartGame();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/GameObject.h"
+#include "engine/platform/BuildSettings.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Prefs.h"
 #include "game/GameController.h"
@@ -8,6 +9,11 @@
 #include "game/GlobalHandle.h"
 #include "online/PlatformMessage.h"
 #include "storage/SQL.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "ui/GameAlertLayer.h"
+#include "ui/GameTipLayer.h"
 #include "../support/GameFixture.h"
 
 namespace {
@@ -32,11 +38,13 @@ TEST_F(GlobalHandleTest, OneHubAcrossReloadsWithItsServicesInOrder) {
     EXPECT_EQ(GlobalHandle::GameDefine()->GetCurrentLevel(), -1000) << "the database was ready for the sequence";
 
     RunSeconds(0.1f);
-    EXPECT_EQ(hub->needShowAD, 1);
+    // The build's ads setting, whichever it is: 1 shows full-screen ads, anything else never.
+    const bool adsOn = CP_SHOW_AD == 1;
+    EXPECT_EQ(hub->needShowAD, adsOn ? 1 : -1);
     EXPECT_FALSE(engine::Device::ScreenSleepAllowed());
     ASSERT_EQ(bridge->calls.size(), 1u);
     EXPECT_EQ(bridge->calls[0].method, "RegPlayOpenADinfo");
-    EXPECT_EQ(bridge->calls[0].args, (std::vector<std::string>{"YES"}));
+    EXPECT_EQ(bridge->calls[0].args, (std::vector<std::string>{adsOn ? "YES" : "NO"}));
 
     size_t roots = Scene().RootObjects().size();
     for (int i = 0; i < 5; ++i) Reload();
@@ -114,4 +122,51 @@ TEST_F(GlobalHandleTest, VibrationSwitchIsPersistent) {
     EXPECT_EQ(engine::Prefs::GetString("PhoneVibration"), "ON");
     engine::Prefs::SetString("PhoneVibration", "garbage");
     EXPECT_TRUE(GlobalHandle::Instance()->GettVibrationState()) << "only exactly OFF is off";
+}
+
+template <class T>
+std::vector<T*> Live(engine::Scene& scene) {
+    std::vector<T*> out;
+    for (engine::Component* c : scene.LiveComponents()) {
+        if (auto* t = dynamic_cast<T*>(c); t && !c->IsDestroyPending() && !c->gameObject().IsDestroyPending()) out.push_back(t);
+    }
+    return out;
+}
+
+// The hub's overlay calls put up the real overlays of the game, on top of the play scene.
+TEST_F(GlobalHandleTest, TipAlertAndWaitComeUpThroughTheHub) {
+    StartGame();
+    RunSeconds(0.1f);
+    GlobalHandle* hub = GlobalHandle::Instance();
+    ASSERT_NE(hub, nullptr);
+
+    int removed = 0;
+    hub->ShowTip("Saved", [&] { ++removed; });
+    std::vector<GameTipLayer*> tips = Live<GameTipLayer>(Scene());
+    ASSERT_EQ(tips.size(), 1u);
+    EXPECT_EQ(tips[0]->nodeTipText->text, "Saved");
+    RunSeconds(2.0f);
+    EXPECT_EQ(removed, 1) << "the tip removes itself and reports it";
+    EXPECT_TRUE(Live<GameTipLayer>(Scene()).empty());
+
+    int answers = 0;
+    bool answer = false;
+    hub->ShowAlert("Really?", "Yes", "No", [&](bool sure) {
+        ++answers;
+        answer = sure;
+    });
+    std::vector<GameAlertLayer*> alerts = Live<GameAlertLayer>(Scene());
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->showContent->text, "Really?");
+    EXPECT_EQ(alerts[0]->sureText->text, "Yes");
+    EXPECT_EQ(alerts[0]->calcelText->text, "No");
+    RunSeconds(0.5f);
+    alerts[0]->sureBtnTrnas->gameObject().GetComponent<engine::Button>()->Click();
+    RunSeconds(0.1f);
+    EXPECT_EQ(answers, 1);
+    EXPECT_TRUE(answer);
+
+    hub->ShowWait();
+    RunSeconds(0.1f);
+    EXPECT_EQ(Scene().FindGameObjectsWithTag("LoadWait").size(), 1u);
 }

@@ -44,7 +44,7 @@ TEST(CommandLineScenario, ABlockScriptRunsToItsEndTheSameWayEveryTime) {
     int exitCode = -1;
     auto first = RunCommandLine("block.txt", exitCode);
     ASSERT_EQ(exitCode, 0);
-    if (first.size() < 3) GTEST_SKIP() << "the play scene has no fighters yet";
+    ASSERT_GE(first.size(), 3u) << "the run played no fight";
     EXPECT_EQ(Names(first),
               (std::vector<std::string>{"scene_load", "level_start", "help", "touch_open", "limb", "attack_resolved"}));
     EXPECT_EQ(first.back()["outcome"], "block");

@@ -77,7 +77,9 @@ TEST_F(FightOutcomes, ACounterTakesFifteenCountedPushes) {
     EXPECT_TRUE(Control()->inDeath);
     std::string ignored;
     RunText("wait-for win\n", ignored);
-    EXPECT_EQ(Of("win").size(), 1u);
+    ASSERT_EQ(Of("win").size(), 1u);
+    // The win pose starts 0.8 s after the counter and reports the won level at once.
+    EXPECT_NEAR(TimeOf("win") - TimeOf("attack_resolved"), 0.8, 1.5 / 60.0);
 }
 
 TEST_F(FightOutcomes, OnceHitACounterTakesSeven) {

@@ -2,6 +2,7 @@
 
 #include "camera/CameraHandle.h"
 #include "engine/scene/RagdollComponent.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "fighters/Role.h"
 
@@ -206,6 +207,33 @@ TEST_F(LevelFlow, AStagedLevelLoadsItsAttack) {
     std::string error;
     ASSERT_TRUE(RunText("tap @help\nwait-for touch_open\nwait 0.2\n", error)) << error;
     EXPECT_FALSE(Panel()->handTrans->gameObject().activeInHierarchy()) << "no pointing hand past the first level";
+}
+
+// The vibration toggle as a player uses it: off shows the crossed icon and stays still; on shows the
+// other icon and vibrates once to confirm; the choice outlives the run.
+TEST_F(LevelFlow, TheVibrationToggleSwitchesIconsVibratesOnlyWhenTurnedOnAndIsKept) {
+    REQUIRE_FIGHT();
+    auto vibrations = [&] {
+        return std::count_if(bridge->calls.begin(), bridge->calls.end(),
+                             [](const auto& c) { return c.method == "PhoneVibration"; });
+    };
+    auto icon = [&](int i) { return Panel()->zhengdongImg[static_cast<size_t>(i)]->gameObject().activeInHierarchy(); };
+    ASSERT_TRUE(icon(0));
+    ASSERT_FALSE(icon(1));
+    std::string error;
+    ASSERT_TRUE(RunText("tap @vibration\nwait 0.1\n", error)) << error;
+    EXPECT_FALSE(icon(0));
+    EXPECT_TRUE(icon(1));
+    EXPECT_EQ(vibrations(), 0) << "switching off does not vibrate";
+    EXPECT_FALSE(GlobalHandle::Instance()->GettVibrationState());
+
+    Launch();  // a new run over the same save data
+    EXPECT_FALSE(GlobalHandle::Instance()->GettVibrationState());
+    EXPECT_TRUE(icon(1));
+    ASSERT_TRUE(RunText("tap @vibration\nwait 0.1\n", error)) << error;
+    EXPECT_TRUE(icon(0));
+    EXPECT_FALSE(icon(1));
+    EXPECT_EQ(vibrations(), 1) << "switching on vibrates once";
 }
 
 }  // namespace

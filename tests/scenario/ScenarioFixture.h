@@ -249,5 +249,5 @@ protected:
 
 }  // namespace scenario
 
-#define REQUIRE_FIGHT() \
-    if (!FightPresent()) GTEST_SKIP() << "the play scene has no fighters yet"
+// A play scene without its fighters is a broken game, not a reason to skip.
+#define REQUIRE_FIGHT() ASSERT_TRUE(FightPresent()) << "the play scene has no fighters"

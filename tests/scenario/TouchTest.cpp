@@ -1,4 +1,6 @@
 #include "ScenarioFixture.h"
+#include "fighters/FightSpeed.h"
+#include "fighters/RoleAttackControl.h"
 
 namespace {
 
@@ -73,6 +75,58 @@ TEST_F(TouchRules, ContactsWaitWhileTheFingerIsDownAndForAFifthOfASecondAfter) {
         double t = e["t"];
         EXPECT_FALSE(t > pressedAt && t < releasedAt + 0.2) << e.dump();
     }
+}
+
+TEST_F(TouchRules, AnAttackDecidedBeforeTheTouchOpensKeepsItClosedUntilTheNextAttack) {
+    REQUIRE_FIGHT();
+    std::string error;
+    // The attack starts; before its begin call opens the touch, it is decided as a contact would decide it.
+    ASSERT_TRUE(RunText("tap @help\nwait 30\n", error, {}, [&] {
+        return Control()->fightState == FightState::fightDoing;
+    })) << error;
+    ASSERT_EQ(Control()->fightState, FightState::fightDoing);
+    ASSERT_TRUE(Of("touch_open").empty()) << "the touch opened before the attack began";
+    Control()->fightState = FightState::fightCollider;
+    Control()->roleAttackControl->SetFightSpeed(FightSpeed::InCollider);
+    Panel()->FightInCollider();
+    const double decidedAt = engine::Time::GameTimeExact();
+    // The begin call of the decided attack comes and goes: the touch stays shut, a press picks nothing.
+    ASSERT_TRUE(RunText("wait 2.5\ntap 540 960\nwait 0.2\n", error)) << error;
+    EXPECT_TRUE(Of("touch_open").empty());
+    EXPECT_FALSE(View().Shown("hand"));
+    EXPECT_TRUE(Of("limb").empty());
+    // The next attack opens it again.
+    ASSERT_TRUE(RunText("wait-for touch_open\n", error)) << error;
+    EXPECT_GT(TimeOf("touch_open"), decidedAt + 2.5);
+    EXPECT_TRUE(View().Shown("hand"));
+    EXPECT_TRUE(View().Shown("foot"));
+}
+
+TEST_F(TouchRules, TheMarkersPressAreaIsTheDrawnRingOnASmallerScreen) {
+    REQUIRE_FIGHT();
+    std::string error;
+    ASSERT_TRUE(RunText("tap @help\nwait-for touch_open\n", error)) << error;
+    // Half the reference screen: rings are drawn at half their canvas size, and so are their press areas.
+    engine::Screen::SetSize(540, 960);
+    Panel()->UpdateHandFootPos();
+    GamePanel* panel = Panel();
+    const float ring = panel->touchHandImg->RectSize().x * 0.5f;  // drawn diameter in pixels
+    const glm::vec2 hand = *View().CenterOf("hand");
+    const glm::vec2 foot = *View().CenterOf("foot");
+    ASSERT_GT(glm::length(hand - foot), ring) << "the rings overlap; no press would tell them apart";
+    // Just outside the drawn ring, away from the foot: nothing is picked.
+    // Along the screen axis that leads away from the foot (the press area is a box around the ring).
+    glm::vec2 away = hand - foot;
+    away = std::abs(away.x) > std::abs(away.y) ? glm::vec2(away.x > 0 ? 1.0f : -1.0f, 0.0f)
+                                               : glm::vec2(0.0f, away.y > 0 ? 1.0f : -1.0f);
+    glm::vec2 outside = hand + away * (ring * 0.5f + 8.0f);
+    panel->CheckTouchBodyItem(outside);
+    EXPECT_TRUE(Of("limb").empty()) << "a press " << ring * 0.5f + 8.0f << " px from the hand picked a limb";
+    // Inside it: the hand.
+    panel->CheckTouchBodyItem(hand + away * (ring * 0.5f - 8.0f));
+    ASSERT_EQ(Of("limb").size(), 1u);
+    EXPECT_EQ(Of("limb")[0]["bone"], 17);
+    engine::Screen::SetSize(engine::Screen::kHeadlessWidth, engine::Screen::kHeadlessHeight);
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ TEST(WindowGameTest, ScreenshotAfterTheWin) {
         now += 1.0 / 60.0;
     }
     if (!won) {
-        GTEST_SKIP() << "the autoplay bot won no fight within 90 s of game time (it is being tuned): " << bot.LevelsDone()
+        FAIL() << "the autoplay bot won no fight within 90 s of game time: " << bot.LevelsDone()
                      << " level(s), " << w.Events().size() << " events, game time " << engine::Time::GameTime();
     }
     w.Frames(20);
@@ -292,6 +292,39 @@ TEST(WindowEventsTest, SdlMouseEventsReachTheGameAsInHeadlessScripts) {
     SDL_PushEvent(&focus);
     w.Frames(1);
     EXPECT_FALSE(engine::Engine::Get().Paused());
+}
+
+// Watching does not change the game: a headless run gives the same events whether or not it saves
+// screenshots on the way (log lines and memory figures aside).
+TEST(WindowShotsTest, ScreenshotsLeaveAHeadlessRunsEventsAsTheyAre) {
+    std::string dir = std::string(std::getenv("CP_WINDOW_OUT") ? std::getenv("CP_WINDOW_OUT") : ".");
+    std::string script = dir + "/shots-script.txt";
+    std::ofstream(script) << "tap @help\nwait-for touch_open\npress @hand\nmove 60 -30 0.5\nwait 1\nrelease\nwait 3\n";
+    auto run = [&](const std::string& name, const std::string& extra) {
+        std::string events = dir + "/" + name + ".jsonl";
+        std::string data = dir + "/" + name + "-data";
+        std::remove(events.c_str());
+        std::system(("rm -rf " + data).c_str());
+        std::string command = std::string(COUNTERPOSE_BIN) + " --headless --seed 3 --data-dir " + data + " --script " +
+                              script + " --seconds 14 --events " + events + extra + " > /dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        std::vector<nlohmann::json> out;
+        std::ifstream in(events);
+        for (std::string line; std::getline(in, line);) {
+            nlohmann::json e = nlohmann::json::parse(line);
+            if (e["event"] == "log") continue;
+            e.erase("heap_kb");
+            e.erase("rss_kb");
+            out.push_back(std::move(e));
+        }
+        return out;
+    };
+    auto plain = run("shots-plain", "");
+    auto watched = run("shots-watched", " --screenshot-at 5 " + dir + "/shot-a.png --screenshot-at 9 " + dir + "/shot-b.png");
+    ASSERT_GE(plain.size(), 5u) << "the run played no fight";
+    std::ifstream shot(dir + "/shot-b.png");
+    if (!shot) GTEST_SKIP() << "no offscreen rendering here: the run went on without its screenshots";
+    EXPECT_EQ(watched, plain);
 }
 
 }  // namespace
