@@ -24,7 +24,8 @@ run: build
 		./build/apps/counterpose/counterpose $(ARGS); \
 	else \
 		echo "no display: the autoplay demo runs headless, a bot playing through the pointer; for the window run 'make run' where DISPLAY or WAYLAND_DISPLAY is set (e.g. xvfb-run make run)"; \
-		./build/apps/counterpose/counterpose --headless --autoplay --seconds $(DEMO_SECONDS) --data-dir build/demo-data --events - $(ARGS); \
+		echo "one line per level below; the log is in build/demo-data/counterpose.log (--verbose prints it, --events - prints every event)"; \
+		./build/apps/counterpose/counterpose --headless --autoplay --seconds $(DEMO_SECONDS) --data-dir build/demo-data $(ARGS); \
 	fi
 
 test-fast: build

@@ -6,6 +6,7 @@
 
 #include "apps/counterpose/ScreenView.h"
 #include "content/PlayScene.h"
+#include "engine/core/Time.h"
 #include "engine/platform/Events.h"
 #include "game/GameDefine.h"
 #include "game/GlobalHandle.h"
@@ -31,9 +32,17 @@ void GameSession::Start(engine::Runtime& runtime, engine::ScriptPointer* pointer
     engine::Scene& scene = runtime.GetScene();
     if (pointer && commands) script = std::make_unique<ScriptRunner>(std::move(*commands), *pointer, ScreenView(scene));
     if (pointer && options.autoplay) bot = std::make_unique<AutoplayBot>(scene, *pointer);
+    std::FILE* out = options.events == "-" ? stderr : stdout;  // stdout stays JSON Lines for machines
+    report = std::make_unique<LevelReporter>(
+        [out](std::string_view line) {
+            std::fprintf(out, "%.*s\n", static_cast<int>(line.size()), line.data());
+            std::fflush(out);
+        },
+        LevelReporter::CatalogueName);
     engine::Events::SetListener([this](const nlohmann::json& e) {
         if (script) script->OnEvent(e);
         if (bot) bot->OnEvent(e);
+        report->OnEvent(e);
     });
     scene.SetBuilder(content::BuildPlayScene);
     scene.onLoad = [](int load) { engine::Events::Emit("scene_load", {{"load", load}}); };
@@ -47,6 +56,10 @@ void GameSession::Start(engine::Runtime& runtime, engine::ScriptPointer* pointer
             scene.RequestLoad();
         }
     }
+}
+
+void GameSession::Finish() {
+    if (report) report->Finish(engine::Time::GameTimeExact());
 }
 
 GameSession::~GameSession() { engine::Events::SetListener({}); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "apps/counterpose/AutoplayBot.h"
+#include "apps/counterpose/LevelReporter.h"
 #include "apps/counterpose/Options.h"
 #include "apps/counterpose/Script.h"
 #include "apps/counterpose/ScriptRunner.h"
@@ -18,15 +19,19 @@ namespace app {
 std::optional<std::vector<ScriptCommand>> LoadScript(const std::string& path);
 
 /// What drives one run of the game, headless or in the window: the play scene loaded (and, with
-/// --level-code, staged with that code), and the script runner or the bot listening to the events.
+/// --level-code, staged with that code), the script runner or the bot listening to the events, and the
+/// reporter that prints a line per level (on stdout; on stderr when the events go to stdout).
 struct GameSession {
     std::unique_ptr<ScriptRunner> script;
     std::unique_ptr<AutoplayBot> bot;
+    std::unique_ptr<LevelReporter> report;
 
     /// Loads the play scene into `runtime` and wires the drivers to `pointer` (nullptr: no drivers,
     /// a person plays). `step` is the frame step of the one frame that staging a level code needs.
     void Start(engine::Runtime& runtime, engine::ScriptPointer* pointer, const Options& options,
                std::optional<std::vector<ScriptCommand>> commands, float step);
+    /// The end of the run: the reporter's last level and summary.
+    void Finish();
     /// Stops listening to the events.
     ~GameSession();
 };

@@ -18,6 +18,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Events.h"
+#include "engine/platform/LogFile.h"
 #include "engine/ui/Pointer.h"
 #include "engine/ui/Screen.h"
 #include "game/GameDefine.h"
@@ -38,6 +39,11 @@ constexpr double kAutoplayCap = 1800.0;
 
 bool PrepareRun(const Options& options) {
     if (!options.dataDir.empty()) engine::Device::SetDataFolder(options.dataDir);
+    // The log goes to the data folder; the terminal gets it only when asked (or when no file can hold it).
+    std::string logPath = engine::Device::DataFolder() + "/" + engine::LogFile::kName;
+    bool logged = engine::LogFile::Open(logPath);
+    if (!logged) std::fprintf(stderr, "counterpose: cannot write the log to %s; it goes to stderr\n", logPath.c_str());
+    engine::SetLogToStderr(options.verbose || !logged);
     engine::Device::SetLanguageOverride(options.lang);
     if (options.seed) Tools::SetRandomSeed(*options.seed);
     if (!options.events.empty() && !engine::Events::Open(options.events)) {
@@ -89,14 +95,12 @@ int RunHeadless(const Options& options) {
             }
             engine.Frame(kStep);
         }
-        if (bot) {
-            std::fprintf(stderr, "counterpose: autoplay: %d level(s) left (%d won, %d skipped) in %.1f s\n",
-                         bot->LevelsDone(), bot->Wins(), bot->Skips(), engine::Time::GameTimeExact());
-            if (options.levels > 0 && bot->LevelsDone() < options.levels) exitCode = 1;
-        }
+        session.Finish();
+        if (bot && options.levels > 0 && bot->LevelsDone() < options.levels) exitCode = 1;
     }
     engine::Pointer::Reset();
     engine::Events::Close();
+    engine::LogFile::Close();
     return exitCode;
 }
 

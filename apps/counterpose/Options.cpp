@@ -7,7 +7,8 @@ namespace app {
 
 const char* Usage() {
     return "usage: counterpose [--headless] [--data-dir DIR] [--seconds S] [--seed N] [--lang TAG]\n"
-           "                   [--events FILE|-] [--script FILE | --autoplay [--levels N]] [--level-code CODE]\n"
+           "                   [--events FILE|-] [--verbose] [--script FILE | --autoplay [--levels N]]\n"
+           "                   [--level-code CODE]\n"
            "                   [--has-window] [--help]\n"
            "  --headless        no window: a fixed frame step of 1/60 s\n"
            "  --data-dir DIR    where the save data lives (default $XDG_DATA_HOME/counterpose)\n"
@@ -15,6 +16,8 @@ const char* Usage() {
            "  --seed N          seed every random draw (reproducible runs)\n"
            "  --lang TAG        device language override, e.g. zh-Hant, ru, th\n"
            "  --events FILE|-   write what happens as JSON Lines (\"-\": standard output)\n"
+           "  --verbose         print the log on stderr too (it always goes to counterpose.log in the data\n"
+           "                    folder)\n"
            "  --script FILE     drive the pointer from FILE: wait S, wait-for EVENT, press X Y, move DX DY [S],\n"
            "                    release, tap X Y (X Y or @help @hand @foot @next @skip @vibration)\n"
            "  --autoplay        a bot plays through the pointer, as a person would\n"
@@ -70,6 +73,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             auto v = value();
             if (!v) return std::nullopt;
             o.events = *v;
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else if (a == "--script") {
             auto v = value();
             if (!v) return std::nullopt;

@@ -19,6 +19,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Events.h"
+#include "engine/platform/LogFile.h"
 #include "engine/render/UiCanvasDrawer.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/Pointer.h"
@@ -191,14 +192,12 @@ int RunWindowed(const app::Options& options, app::WindowRunner& runner) {
             engine.Frame(dt);
         });
         exitCode = scriptFailed ? 1 : code;
-        if (bot) {
-            std::fprintf(stderr, "counterpose: autoplay: %d level(s) left (%d won, %d skipped) in %.1f s\n", bot->LevelsDone(),
-                         bot->Wins(), bot->Skips(), engine::Time::GameTimeExact());
-            if (options.levels > 0 && bot->LevelsDone() < options.levels) exitCode = 1;
-        }
+        session.Finish();
+        if (bot && options.levels > 0 && bot->LevelsDone() < options.levels) exitCode = 1;
     }
     engine::Pointer::Reset();
     engine::Events::Close();
+    engine::LogFile::Close();
     return exitCode;
 }
 

@@ -34,6 +34,7 @@ int FontSet::Load(const std::string& file, int index) {
     f->file = file;
     f->index = index;
     f->face = face;
+    if (face->family_name) f->family = face->family_name;
     FT_Set_Pixel_Sizes(face, 0, 32);
     f->pixelSize = 32;
     f->hbFont = hb_ft_font_create_referenced(face);

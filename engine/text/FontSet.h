@@ -16,6 +16,7 @@ namespace engine {
 struct FontFace {
     std::string file;
     int index = 0;  ///< face index inside a collection (.ttc)
+    std::string family;  ///< the family name the font file gives
     FT_FaceRec_* face = nullptr;
     hb_font_t* hbFont = nullptr;
     int pixelSize = 0;  ///< the size the face is set to now
@@ -35,6 +36,8 @@ public:
 
     /// The face for text in `language` (a BCP 47 tag), bold or regular; -1 when no font is found.
     int FaceForLanguage(const std::string& language, bool bold);
+    /// The face for Latin, Greek and Cyrillic text in every language (the one English text gets).
+    int LatinFace(bool bold) { return FaceForLanguage("en", bold); }
     /// A face that has a glyph for `codepoint`, preferring fonts for `language`; -1 when none does.
     int FaceForCodepoint(uint32_t codepoint, const std::string& language, bool bold);
     /// Whether face `faceId` has a glyph for `codepoint`.

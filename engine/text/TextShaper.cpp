@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "engine/text/FontLanguage.h"
 #include "engine/text/FontSet.h"
 
 namespace engine {
@@ -52,22 +53,85 @@ bool IsMark(uint32_t cp) {
            cat == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK || cp == 0x200D || (cp >= 0xFE00 && cp <= 0xFE0F);
 }
 
+// Characters that belong to no script of their own: they take their neighbours' script.
+bool IsNeutral(hb_script_t script) {
+    return script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN;
+}
+
+// The script each character is shaped in: neutral characters (spaces, digits, punctuation, marks)
+// join the run before them, leading ones the first run after them; a text of neutrals only reads as Latin.
+std::vector<hb_script_t> ResolveScripts(const std::vector<Codepoint>& cps) {
+    hb_unicode_funcs_t* funcs = hb_unicode_funcs_get_default();
+    std::vector<hb_script_t> out(cps.size(), HB_SCRIPT_INVALID);
+    hb_script_t last = HB_SCRIPT_INVALID;
+    for (size_t i = 0; i < cps.size(); ++i) {
+        hb_script_t s = hb_unicode_script(funcs, cps[i].value);
+        if (!IsNeutral(s)) last = s;
+        out[i] = last;
+    }
+    hb_script_t next = HB_SCRIPT_LATIN;
+    for (size_t i = cps.size(); i-- > 0;) {
+        if (out[i] == HB_SCRIPT_INVALID) out[i] = next;
+        else next = out[i];
+    }
+    return out;
+}
+
+// The fontconfig language whose font serves `script` in text of `language`; empty for the scripts the
+// Latin face covers, so Latin looks the same in every language. "?" : no font of its own, ask per character.
+std::string ScriptLanguage(hb_script_t script, const std::string& language) {
+    switch (script) {
+        case HB_SCRIPT_LATIN:
+        case HB_SCRIPT_CYRILLIC:
+        case HB_SCRIPT_GREEK:
+            return "";
+        case HB_SCRIPT_HAN:
+        case HB_SCRIPT_BOPOMOFO: {
+            // Ideographs take the reader's glyph forms: simplified, traditional, Japanese or Korean.
+            std::string lang = FontLanguage(language);
+            bool cjk = lang.rfind("zh", 0) == 0 || lang == "ja" || lang == "ko";
+            return cjk ? lang : "zh-cn";
+        }
+        case HB_SCRIPT_HIRAGANA:
+        case HB_SCRIPT_KATAKANA:
+            return "ja";
+        case HB_SCRIPT_HANGUL:
+            return "ko";
+        case HB_SCRIPT_THAI:
+            return "th";
+        default:
+            return "?";
+    }
+}
+
 }  // namespace
 
 ShapedText ShapeText(FontSet& fonts, const ShapeRequest& request) {
     ShapedText out;
     out.pixelSize = request.pixelSize;
-    int primary = fonts.FaceForLanguage(request.language, request.bold);
-    if (primary < 0 || request.text.empty()) return out;
+    int latin = fonts.LatinFace(request.bold);
+    if (latin < 0 || request.text.empty()) return out;
 
-    // Pick a face per character; marks and joiners follow their base so clusters never split.
+    // Itemise by script, take each script's own face, and fall back per character only where that face
+    // lacks a glyph; marks and joiners follow their base so clusters never split.
     std::vector<Codepoint> cps = Decode(request.text);
-    std::vector<int> faceOf(cps.size(), primary);
+    std::vector<hb_script_t> scriptOf = ResolveScripts(cps);
+    std::vector<int> faceOf(cps.size(), latin);
+    hb_script_t runScript = HB_SCRIPT_INVALID;
+    std::string runLanguage;
+    int runFace = latin;
     for (size_t i = 0; i < cps.size(); ++i) {
+        if (scriptOf[i] != runScript) {
+            runScript = scriptOf[i];
+            runLanguage = ScriptLanguage(runScript, request.language);
+            runFace = runLanguage.empty() ? latin : runLanguage == "?" ? -1 : fonts.FaceForLanguage(runLanguage, request.bold);
+        }
         uint32_t cp = cps[i].value;
-        if (i > 0 && IsMark(cp)) { faceOf[i] = faceOf[i - 1]; continue; }
-        if (cp < 0x20 || fonts.HasGlyph(primary, cp)) continue;
-        int fallback = fonts.FaceForCodepoint(cp, request.language, request.bold);
+        if (i > 0 && IsMark(cp) && scriptOf[i] == scriptOf[i - 1]) { faceOf[i] = faceOf[i - 1]; continue; }
+        if (cp < 0x20) { faceOf[i] = runFace >= 0 ? runFace : latin; continue; }
+        if (runFace >= 0 && fonts.HasGlyph(runFace, cp)) { faceOf[i] = runFace; continue; }
+        const std::string& prefer = runLanguage.empty() || runLanguage == "?" ? request.language : runLanguage;
+        int fallback = fonts.FaceForCodepoint(cp, prefer, request.bold);
         if (fallback >= 0) faceOf[i] = fallback;
         else ++out.missing;
     }
@@ -77,7 +141,7 @@ ShapedText ShapeText(FontSet& fonts, const ShapeRequest& request) {
     float pen = 0.0f;
     for (size_t start = 0; start < cps.size();) {
         size_t end = start;
-        while (end < cps.size() && faceOf[end] == faceOf[start]) ++end;
+        while (end < cps.size() && faceOf[end] == faceOf[start] && scriptOf[end] == scriptOf[start]) ++end;
         FontFace& face = fonts.Sized(faceOf[start], request.pixelSize);
 
         hb_buffer_clear_contents(buffer);
@@ -87,6 +151,7 @@ ShapedText ShapeText(FontSet& fonts, const ShapeRequest& request) {
         hb_buffer_add_utf8(buffer, request.text.data(), static_cast<int>(request.text.size()), from,
                            static_cast<int>(to - from));
         hb_buffer_set_language(buffer, language);
+        hb_buffer_set_script(buffer, scriptOf[start]);
         hb_buffer_guess_segment_properties(buffer);
         hb_shape(face.hbFont, buffer, nullptr, 0);
 

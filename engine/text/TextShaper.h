@@ -36,9 +36,12 @@ struct ShapeRequest {
     bool bold = false;
 };
 
-/// Shapes `request` with HarfBuzz: the text is split into runs of one face each (the language's font
-/// first, fontconfig fallbacks for characters it lacks; combining marks stay with their base), and
-/// each run is shaped with its script and the language. Returns an empty text when no font exists.
+/// Shapes `request` with HarfBuzz. The text is itemised by script (spaces, digits and punctuation join
+/// the run around them) and each run takes its script's face: Latin, Greek and Cyrillic the one Latin
+/// face whatever the language, Han the CJK face of the language's glyph forms, kana Japanese, Hangul
+/// Korean, Thai the Thai face; fontconfig fallbacks cover characters a face lacks, and combining marks
+/// stay with their base. Each run is shaped with its script and the language. Returns an empty text
+/// when no font exists.
 ShapedText ShapeText(FontSet& fonts, const ShapeRequest& request);
 
 }  // namespace engine

@@ -121,6 +121,69 @@ TEST_F(ShapingTest, MixedScriptsFallBackPerCharacter) {
     EXPECT_GE(faces.size(), 3u);
 }
 
+// The play screen's English labels look the same whatever the device language: one face, one width.
+TEST_F(ShapingTest, LatinLabelsUseTheLatinFaceInEveryLanguage) {
+    for (bool bold : {false, true}) {
+        ShapedText en = ShapeText(Fonts(), {.text = "Level 1", .language = "en", .pixelSize = 40, .bold = bold});
+        ASSERT_EQ(en.glyphs.size(), 7u);
+        const FontFace& latin = Fonts().Face(en.glyphs[0].face);
+        EXPECT_EQ(en.glyphs[0].face, Fonts().LatinFace(bold));
+        for (const char* lang : {"th", "ja", "zh-Hans", "zh-Hant", "ko", "ru"}) {
+            SCOPED_TRACE(std::string(lang) + (bold ? " bold" : ""));
+            ShapedText s = ShapeText(Fonts(), {.text = "Level 1", .language = lang, .pixelSize = 40, .bold = bold});
+            ASSERT_EQ(s.glyphs.size(), en.glyphs.size());
+            for (size_t i = 0; i < s.glyphs.size(); ++i) {
+                const FontFace& face = Fonts().Face(s.glyphs[i].face);
+                EXPECT_EQ(face.file, latin.file);
+                EXPECT_EQ(face.family, latin.family);
+                EXPECT_EQ(s.glyphs[i].glyph, en.glyphs[i].glyph);
+                EXPECT_EQ(s.glyphs[i].advance, en.glyphs[i].advance);
+            }
+            EXPECT_EQ(s.width, en.width);
+        }
+    }
+}
+
+TEST_F(ShapingTest, EachScriptTakesItsOwnFace) {
+    const int latin = Fonts().LatinFace(false);
+    const int thai = Fonts().FaceForLanguage("th", false);
+    ASSERT_GE(thai, 0);
+    ASSERT_NE(thai, latin);
+    EXPECT_TRUE(Fonts().HasGlyph(thai, 0x0E23));
+
+    // A Thai text: every glyph from the Thai face, in any device language.
+    for (const char* lang : {"th", "en", "ja"}) {
+        ShapedText s = Shape("ระดับ", lang);
+        ASSERT_FALSE(s.glyphs.empty()) << lang;
+        for (const ShapedGlyph& g : s.glyphs) EXPECT_EQ(g.face, thai) << lang;
+    }
+
+    // Mixed: the Latin part (with the spaces and the digit around it) keeps the Latin face, the Thai part
+    // the Thai face, and the Latin part is shaped exactly as on its own.
+    ShapedText mixed = Shape("Level 1 ระดับ", "th");
+    ShapedText alone = Shape("Level 1 ", "en");
+    std::set<int> faces;
+    for (const ShapedGlyph& g : mixed.glyphs) {
+        faces.insert(g.face);
+        EXPECT_EQ(g.face, g.cluster < 8 ? latin : thai) << "cluster " << g.cluster;
+    }
+    EXPECT_EQ(faces.size(), 2u);
+    for (size_t i = 0; i < alone.glyphs.size(); ++i) EXPECT_EQ(mixed.glyphs[i].advance, alone.glyphs[i].advance);
+
+    // Kana and ideographs take the CJK face of the language; Japanese Latin stays Latin.
+    ShapedText ja = Shape("Level 1 レベル", "ja");
+    for (const ShapedGlyph& g : ja.glyphs) {
+        const FontFace& face = Fonts().Face(g.face);
+        if (g.cluster < 8) EXPECT_EQ(g.face, latin);
+        else EXPECT_NE(face.family.find("CJK JP"), std::string::npos) << face.family;
+    }
+    // Punctuation inside a CJK run is drawn by the CJK face, not the Latin one.
+    ShapedText help = Shape("帮助他！", "zh-Hans");
+    ASSERT_EQ(help.glyphs.size(), 4u);
+    EXPECT_EQ(help.glyphs[3].face, help.glyphs[0].face);
+    EXPECT_NE(help.glyphs[3].face, latin);
+}
+
 TEST_F(ShapingTest, AtlasPacksGlyphsOnceWithoutOverlap) {
     GlyphAtlas atlas(256);
     ShapedText s = Shape("Counterpose 帮助", "zh-Hans", 32);
