@@ -22,6 +22,8 @@
 #include "engine/render/UiCanvasDrawer.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/Pointer.h"
+#include "engine/core/GameObject.h"
+#include "game/FightFeedback.h"
 #include "game/GameDefine.h"
 #include "game/GlobalHandle.h"
 
@@ -154,6 +156,12 @@ int RunWindowed(const app::Options& options, app::WindowRunner& runner) {
             else runner.RequestShot();
         };
 
+        // A decisive contact holds the picture a moment (wall time only).
+        runner.SetHoldPicture([&scene] {
+            engine::GameObject* feedback = scene.Find("FightFeedback");
+            FightFeedback* f = feedback ? feedback->GetComponent<FightFeedback>() : nullptr;
+            return f ? f->TakeHitStop() : 0.0;
+        });
         engine::UiCanvasDrawer drawer({.painters = engine::GameSpritePainters()});
         runner.SetDrawUi([&](engine::UiLayer& ui) { drawer.Draw(scene, ui, engine::Time::GameTime()); });
 
