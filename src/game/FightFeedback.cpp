@@ -45,10 +45,13 @@ const FightFeedback::Feel kFeels[] = {
 constexpr float kStrongMove = 0.04f;
 /// The ring is a little wider than the marker it surrounds (canvas units).
 constexpr float kRingSize = 250.0f;
-/// Following the fall: how much of the hips' drop the drawn camera takes along, how close it pushes
-/// in, and how fast it gets there (per second).
-constexpr glm::vec3 kFollowShare{0.6f, 0.55f, 0.0f};
-constexpr float kFollowPushIn = 0.6f;
+/// Following the fall: the drawn camera keeps its eye on a point between the fighters, mostly the
+/// falling attacker, takes that much of the point's movement along, pushes in while it falls and
+/// draws back once it lies (so the defender's win is in the picture), at this rate per second.
+constexpr float kFollowAttackerWeight = 0.7f;
+constexpr glm::vec2 kFollowShare{0.9f, 0.5f};
+constexpr float kFollowPushIn = 0.35f;
+constexpr float kFollowDrawBack = -0.5f;
 constexpr float kFollowRate = 3.0f;
 /// The fall is heard when the dead attacker's hips are this low, or this long after the counter.
 constexpr float kLandedHips = 0.45f;
@@ -168,22 +171,29 @@ void FightFeedback::OnImpact(const char* kind, glm::vec3 point, float strength) 
     if (feel == &kFeels[1]) PlayEffect(&Sound::BloodSplater);
     if (feel == &kFeels[2]) {
         PlayEffect(&Sound::SpearHit);
-        following_ = AttackerHips(hipsAtCounter_);
+        following_ = FollowPoint(hipsAtCounter_);
         fallHeard_ = false;
         sinceCounter_ = 0.0f;
     }
 }
 
-bool FightFeedback::AttackerHips(glm::vec3& out) const {
-    Role* attacker = roleControl ? roleControl->roleAttackShow.Get() : nullptr;
-    if (!attacker) return false;
-    for (ColliderCheck* relay : attacker->roleBones) {
+bool FightFeedback::HipsOf(const Role* body, glm::vec3& out) {
+    if (!body) return false;
+    for (ColliderCheck* relay : body->roleBones) {
         if (relay && relay->currentBones == engine::HumanoidBone::Hips) {
             out = relay->transform().Position();
             return true;
         }
     }
     return false;
+}
+
+bool FightFeedback::FollowPoint(glm::vec3& out) const {
+    glm::vec3 attacker{0.0f}, defender{0.0f};
+    if (!roleControl || !HipsOf(roleControl->roleAttackShow.Get(), attacker)) return false;
+    if (!HipsOf(roleControl->roleDefenseShow.Get(), defender)) defender = attacker;
+    out = glm::mix(defender, attacker, kFollowAttackerWeight);
+    return true;
 }
 
 void FightFeedback::LateUpdate() {
@@ -200,7 +210,7 @@ void FightFeedback::LateUpdate() {
         engine::RagdollComponent* ragdoll = attacker ? attacker->ragdoll.Get() : nullptr;
         glm::vec3 hips{0.0f};
         const bool dead = ragdoll && ragdoll->State() == engine::RagdollState::Dead;
-        if ((dead && AttackerHips(hips) && hips.y < kLandedHips) || sinceCounter_ >= kFallHeardBy) {
+        if ((dead && HipsOf(attacker, hips) && hips.y < kLandedHips) || sinceCounter_ >= kFallHeardBy) {
             fallHeard_ = true;
             PlayEffect(&Sound::EnemyDeath);
         }
@@ -277,11 +287,12 @@ void FightFeedback::UpdateCamera(float dt) {
     kickFresh_ = false;
 
     if (following_) {
-        glm::vec3 hips{0.0f};
-        if (AttackerHips(hips)) {
-            const glm::vec3 drop = hips - hipsAtCounter_;
+        glm::vec3 point{0.0f};
+        if (FollowPoint(point)) {
+            const glm::vec3 drop = point - hipsAtCounter_;
             const glm::vec3 want{glm::dot(drop, camera->ScreenRightDirection()) * kFollowShare.x,
-                                 glm::dot(drop, camera->ScreenUpDirection()) * kFollowShare.y, kFollowPushIn};
+                                 glm::dot(drop, camera->ScreenUpDirection()) * kFollowShare.y,
+                                 fallHeard_ ? kFollowDrawBack : kFollowPushIn};
             follow_ += (want - follow_) * (1.0f - std::exp(-kFollowRate * std::max(dt, 0.0f)));
         }
     }

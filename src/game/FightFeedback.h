@@ -10,6 +10,7 @@
 #include "engine/core/Ref.h"
 
 class GamePanel;
+class Role;
 class RoleControl;
 namespace engine {
 class Image;
@@ -80,8 +81,10 @@ private:
     void UpdateFlash(float dt);
     void UpdateRing();
     void UpdateCamera(float dt);
-    /// The attacker's physical hips, or nothing.
-    bool AttackerHips(glm::vec3& out) const;
+    /// A body's physical hips, or nothing.
+    static bool HipsOf(const Role* body, glm::vec3& out);
+    /// The point the drawn camera follows after the counter: between the hips, mostly the attacker's.
+    bool FollowPoint(glm::vec3& out) const;
 
     const Feel* last_ = nullptr;
     glm::vec3 point_{0.0f};
@@ -94,6 +97,6 @@ private:
     bool following_ = false;
     float sinceCounter_ = 0.0f;
     bool fallHeard_ = false;
-    glm::vec3 hipsAtCounter_{0.0f};
+    glm::vec3 hipsAtCounter_{0.0f};  ///< the follow point at the counter
     glm::vec3 follow_{0.0f};  ///< the follow's offset in camera space (right, up, forward)
 };
