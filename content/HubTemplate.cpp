@@ -28,11 +28,13 @@ engine::Template HubTemplate() {
         // The store first: the level sequence reads its record while it is created.
         scene.CreateGameObject("SQL", at)->AddComponent<SQL>();
         scene.CreateGameObject("GameDefine", at)->AddComponent<GameDefine>();
-        scene.CreateGameObject("Sound", at)->AddComponent<Sound>([](Sound& s) {
+        Sound* sound = scene.CreateGameObject("Sound", at)->AddComponent<Sound>([](Sound& s) {
             std::vector<std::string> files;
             for (int id = 0; id < static_cast<int>(kSoundClips.size()); ++id) files.push_back(SoundClipPath(id));
             LoadSoundClips(s, files, SoundClipPath(kButtonClickId));
         });
+        // The switch the player left (on for a fresh install); the player itself starts off.
+        sound->RestoreSoundState();
         scene.CreateGameObject("PlatformMessage", at)->AddComponent<PlatformMessage>();
         return hub;
     }};

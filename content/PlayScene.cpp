@@ -10,6 +10,7 @@
 #include "content/figures/BodyTemplate.h"
 #include "content/stages/CameraRigValues.h"
 #include "content/stages/StageTemplates.h"
+#include "game/FightFeedback.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Screen.h"
 #include "fighters/LookSpeed.h"
@@ -91,7 +92,9 @@ engine::Template AttackNodeTemplate() {
     }};
 }
 
-void BuildPlayScene(engine::Scene& scene) {
+namespace {
+
+void BuildScene(engine::Scene& scene, bool feedback) {
     // The root controller is wired while inactive: its creation step, the bootstrap, runs once the
     // rest of the scene exists and its references are set.
     engine::GameObject* root = scene.CreateGameObject("GameController");
@@ -127,7 +130,13 @@ void BuildPlayScene(engine::Scene& scene) {
     controller->sceneNode = sceneNode;
     controller->gamePanel = panel;
     controller->roleControl = roles;
+    if (feedback) FightFeedback::Build(scene, roles, panel);
     root->SetActive(true);
 }
+
+}  // namespace
+
+void BuildPlayScene(engine::Scene& scene) { BuildScene(scene, true); }
+void BuildPlaySceneWithoutFeedback(engine::Scene& scene) { BuildScene(scene, false); }
 
 }  // namespace content

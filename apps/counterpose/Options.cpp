@@ -19,7 +19,7 @@ const char* Usage() {
            "  --verbose         print the log on stderr too (it always goes to counterpose.log in the data\n"
            "                    folder)\n"
            "  --script FILE     drive the pointer from FILE: wait S, wait-for EVENT, press X Y, move DX DY [S],\n"
-           "                    release, tap X Y (X Y or @help @hand @foot @next @skip @vibration)\n"
+           "                    release, tap X Y (X Y or @help @hand @foot @next @skip @vibration @sound)\n"
            "  --autoplay        a bot plays through the pointer, as a person would\n"
            "  --levels N        with --autoplay: stop after N levels\n"
            "  --level-code CODE stage level CODE (type * 1000 + action * 10 + scenery) as the first level\n";

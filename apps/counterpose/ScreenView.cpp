@@ -30,6 +30,7 @@ engine::RectTransform* Element(GamePanel& p, const std::string& name) {
     if (name == "next") return RectOf(p.nextBtn.Get());
     if (name == "skip") return RectOf(p.btnJumpNext.Get());
     if (name == "vibration") return RectOf(p.zhengdongBtn.Get());
+    if (name == "sound") return RectOf(p.soundBtn.Get());
     return nullptr;
 }
 

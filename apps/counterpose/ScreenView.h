@@ -19,7 +19,7 @@ public:
     /// The play screen of the current load, or nullptr.
     GamePanel* Panel() const;
     /// The centre of a named button or marker on screen ("help", "hand", "foot", "next", "skip",
-    /// "vibration"), whether shown or not; nothing when the screen or the element is missing.
+    /// "vibration", "sound"), whether shown or not; nothing when the screen or the element is missing.
     std::optional<glm::vec2> CenterOf(const std::string& name) const;
     /// Whether the named element is shown.
     bool Shown(const std::string& name) const;

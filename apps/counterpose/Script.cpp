@@ -17,7 +17,7 @@ bool ParseNumber(const std::string& word, float& out) {
 }  // namespace
 
 const std::vector<std::string>& ScriptTargetNames() {
-    static const std::vector<std::string> names{"help", "hand", "foot", "next", "skip", "vibration"};
+    static const std::vector<std::string> names{"help", "hand", "foot", "next", "skip", "vibration", "sound"};
     return names;
 }
 
@@ -57,7 +57,7 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
             c.event = w[1];
         } else if (verb == "press" || verb == "tap") {
             c.kind = verb == "press" ? ScriptCommand::Kind::Press : ScriptCommand::Kind::Tap;
-            if (!point(1)) return fail(verb + " needs X Y or one of @help @hand @foot @next @skip @vibration");
+            if (!point(1)) return fail(verb + " needs X Y or one of @help @hand @foot @next @skip @vibration @sound");
         } else if (verb == "move") {
             c.kind = ScriptCommand::Kind::Move;
             bool ok = (w.size() == 3 || w.size() == 4) && ParseNumber(w[1], c.point.x) && ParseNumber(w[2], c.point.y);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <thread>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -62,8 +64,9 @@ void WindowRunner::RequestShot(std::string path) { pendingShots_.push_back(std::
 engine::CameraView WindowRunner::MainCameraView() {
     engine::CameraView view;
     if (MainCamera* cam = MainCamera::Main()) {
-        view.position = cam->transform().Position();
-        view.rotation = cam->transform().Rotation();
+        // The drawn pose: kicks and follows move the picture, never the game's projection.
+        view.position = cam->DrawPosition();
+        view.rotation = cam->DrawRotation();
         view.verticalFovDegrees = cam->fieldOfView;
         view.nearClip = cam->nearClip;
         view.farClip = cam->farClip;
@@ -94,6 +97,7 @@ bool WindowRunner::RenderFrame(engine::Scene& scene) {
     }
     pendingShots_.clear();
     window_->Present();
+    ++framesPresented_;
     return ok;
 }
 
@@ -105,13 +109,24 @@ int WindowRunner::Run(engine::Scene& scene, const std::function<void(float dt)>&
     nextShot_ = 0;
     bool allSaved = true;
     double last = Now();
+    double holdUntil = 0.0;
     bool first = true;
     while (window_->PumpEvents()) {
         double now = Now();
+        if (now < holdUntil) {
+            // A hit-stop: the same picture again, the game untouched; the time held is not game time.
+            allSaved = RenderFrame(scene) && allSaved;
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+            last = Now();
+            continue;
+        }
         // Real time, but never more than a tenth of a second at once (a stall must not fling the ragdolls).
         float dt = def_.fixedStep ? 1.0f / 60.0f : static_cast<float>(std::min(now - last, 0.1));
         last = now;
-        if (!(engine::Engine::Exists() && engine::Engine::Get().Paused()) || def_.fixedStep) frame(dt);
+        if (!(engine::Engine::Exists() && engine::Engine::Get().Paused()) || def_.fixedStep) {
+            frame(dt);
+            ++framesRun_;
+        }
         float t = engine::Time::GameTime();
         while (nextShot_ < def_.shots.size() && def_.shots[nextShot_].seconds <= t + 1e-4f) RequestShot(def_.shots[nextShot_++].file);
         if (!def_.drawOnlyShots || !pendingShots_.empty()) allSaved = RenderFrame(scene) && allSaved;
@@ -120,6 +135,10 @@ int WindowRunner::Run(engine::Scene& scene, const std::function<void(float dt)>&
             first = false;
         }
         if (quit_ || (endAt > 0.0f && t + 1e-4f >= endAt && nextShot_ >= def_.shots.size())) break;
+        if (def_.holdPicture && !def_.drawOnlyShots) {  // nobody watches a headless run
+            const double hold = def_.holdPicture();
+            if (std::isfinite(hold) && hold > 0.0) holdUntil = Now() + std::min(hold, kMaxHoldSeconds);
+        }
     }
     return allSaved ? 0 : 1;
 }

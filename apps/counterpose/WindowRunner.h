@@ -36,12 +36,19 @@ struct WindowRunDef {
     bool drawOnlyShots = false;
     /// Draws the interface over the scene (the play screen's canvas); may be empty.
     std::function<void(engine::UiLayer& ui)> drawUi;
+    /// Asked after every game frame: wall seconds to hold the picture before the next one (a hit-stop;
+    /// at most kMaxHoldSeconds). The game is not stepped meanwhile, and the time held never reaches it:
+    /// game time and every event stay as they are. May be empty.
+    std::function<double()> holdPicture;
 };
 
 /// The window's main loop: events, one engine frame of real time, render (scene through the main
 /// camera, then the interface), present; screenshots on F12, on request and at scheduled times.
 class WindowRunner {
 public:
+    /// The longest hold one frame can ask for (wall seconds).
+    static constexpr double kMaxHoldSeconds = 0.25;
+
     /// Opens the window and the renderer; the error says why not (no display, no GL 3.3).
     static engine::Result<std::unique_ptr<WindowRunner>> Create(const WindowRunDef& def);
     ~WindowRunner();
@@ -55,6 +62,11 @@ public:
     void RequestShot(std::string path = {});
     /// Replaces the interface drawing of the run's definition.
     void SetDrawUi(std::function<void(engine::UiLayer& ui)> drawUi) { def_.drawUi = std::move(drawUi); }
+    /// Replaces the hit-stop query of the run's definition.
+    void SetHoldPicture(std::function<double()> hold) { def_.holdPicture = std::move(hold); }
+    /// Game frames run and pictures presented by Run so far (a hold presents without running).
+    long FramesRun() const { return framesRun_; }
+    long FramesPresented() const { return framesPresented_; }
     /// Scheduled screenshots not yet due.
     size_t ScheduledShotsLeft() const { return def_.shots.size() - nextShot_; }
     /// Ends Run after the frame in progress.
@@ -81,6 +93,8 @@ private:
     double startupSeconds_ = 0.0;
     size_t nextShot_ = 0;
     bool quit_ = false;
+    long framesRun_ = 0;
+    long framesPresented_ = 0;
 };
 
 /// Reads "--screenshot-at S FILE" at args[i] (advancing i past it); false with `error` on bad input,

@@ -16,6 +16,7 @@
 #include "apps/counterpose/WindowRunner.h"
 #include "content/PlayScene.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Events.h"
@@ -24,6 +25,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/Pointer.h"
 #include "engine/ui/Screen.h"
+#include "game/FightFeedback.h"
 #include "game/GameDefine.h"
 #include "game/GlobalHandle.h"
 
@@ -164,6 +166,12 @@ int RunWindowed(const app::Options& options, app::WindowRunner& runner) {
             else runner.RequestShot();
         };
 
+        // A decisive contact holds the picture a moment (wall time only).
+        runner.SetHoldPicture([&scene] {
+            engine::GameObject* feedback = scene.Find("FightFeedback");
+            FightFeedback* f = feedback ? feedback->GetComponent<FightFeedback>() : nullptr;
+            return f ? f->TakeHitStop() : 0.0;
+        });
         engine::UiCanvasDrawer drawer({.painters = engine::GameSpritePainters()});
         runner.SetDrawUi([&](engine::UiLayer& ui) { drawer.Draw(scene, ui, engine::Time::GameTime()); });
 

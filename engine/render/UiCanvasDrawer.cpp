@@ -102,7 +102,11 @@ void UiCanvasDrawer::DrawTree(const Transform& node, UiLayer& ui, float canvasFa
         float scale = own.y > 1e-4f ? box.size.y / own.y : (own.x > 1e-4f ? box.size.x / own.x : 1.0f);
 
         if (const Image* image = go.GetComponent<Image>(); image && image->enabled && image->color.a > 0.0f) {
-            UiSpriteBox sprite{.centre = centre, .size = size, .colour = image->color, .time = time};
+            UiSpriteBox sprite{.centre = centre,
+                               .size = size,
+                               .colour = image->color,
+                               .time = time,
+                               .fill = std::clamp(image->fillAmount, 0.0f, 1.0f)};
             auto painter = image->sprite.empty() ? def_.painters.end() : def_.painters.find(image->sprite);
             if (painter != def_.painters.end()) {
                 painter->second(ui, sprite);

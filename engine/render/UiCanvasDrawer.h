@@ -22,6 +22,7 @@ struct UiSpriteBox {
     glm::vec2 size{0.0f};
     glm::vec4 colour{1.0f};  ///< the image's colour with the fades of its parents applied
     float time = 0.0f;       ///< seconds, for painters that animate (glows)
+    float fill = 1.0f;       ///< the image's fill amount, 0..1 (rings that fill, bursts that open)
 };
 
 /// Draws a named sprite from shapes into the layer.
@@ -79,7 +80,9 @@ private:
 
 /// The play screen's sprites drawn from shapes: button plates with icons ("button_help",
 /// "button_next", "button_skip", "button_round"), the limb rings ("marker_hand", "marker_foot"), the
-/// pointing hand and the vibration icons.
+/// pointing hand, the vibration and sound icons, and the fight's feedback: the impact marks
+/// ("impact_block", "impact_hit", "impact_counter"), the hit's edge flash ("flash_vignette") and the
+/// counter's progress ring ("counter_ring").
 std::unordered_map<std::string, UiSpritePainter> GameSpritePainters();
 
 }  // namespace engine

@@ -163,6 +163,102 @@ void PointingHand(UiLayer& ui, const UiSpriteBox& box) {
     for (const Piece& p : pieces) part(p.centre, p.size, skin, 0.0f);
 }
 
+
+// A loudspeaker with sound waves; crossed out when off.
+void Speaker(UiLayer& ui, const UiSpriteBox& box, bool on) {
+    float s = std::min(box.size.x, box.size.y) * 0.62f, a = box.colour.a;
+    vec4 ink = on ? vec4(0.16f, 0.2f, 0.32f, a) : vec4(0.5f, 0.52f, 0.58f, a);
+    vec2 c = box.centre + vec2(-s * 0.16f, 0.0f);
+    ui.Rect({.centre = c + vec2(-s * 0.16f, 0.0f), .size = vec2(s * 0.2f, s * 0.3f), .colour = ink, .radius = s * 0.04f});
+    // The cone: strokes fanning out from the box to a wide mouth.
+    for (float y = -0.3f; y <= 0.3f; y += 0.06f) Stroke(ui, c + vec2(-s * 0.08f, y * 0.45f * s), c + vec2(s * 0.14f, y * s), s * 0.07f, ink);
+    vec2 mouth = c + vec2(s * 0.2f, 0.0f);
+    if (on) {
+        Arc(ui, mouth, s * 0.2f, -0.7f, 0.7f, s * 0.06f, ink);
+        Arc(ui, mouth, s * 0.36f, -0.65f, 0.65f, s * 0.06f, ink);
+    } else {
+        vec4 red{0.9f, 0.2f, 0.2f, a};
+        Stroke(ui, box.centre + vec2(-s * 0.42f, s * 0.42f), box.centre + vec2(s * 0.42f, -s * 0.42f), s * 0.1f, red);
+    }
+}
+
+// --- the fight's feedback: `fill` runs 0 -> 1 over a mark's life, `colour.a` fades it ---
+
+// Rays from the centre: `count` strokes between radii `inner` and `outer`, every other one shorter.
+void Rays(UiLayer& ui, vec2 centre, int count, float inner, float outer, float width, const vec4& colour, float turn) {
+    for (int i = 0; i < count; ++i) {
+        float t = turn + 6.2831853f * static_cast<float>(i) / static_cast<float>(count);
+        float reach = i % 2 ? inner + (outer - inner) * 0.6f : outer;
+        vec2 dir{std::cos(t), std::sin(t)};
+        Stroke(ui, centre + dir * inner, centre + dir * reach, width * (i % 2 ? 0.7f : 1.0f), colour);
+    }
+}
+
+// A block: a clank of cool sparks, a thin ring snapping open and a white point.
+void ImpactBlock(UiLayer& ui, const UiSpriteBox& box) {
+    float d = std::min(box.size.x, box.size.y), a = box.colour.a, f = box.fill;
+    vec4 c = box.colour;
+    ui.Rect({.centre = box.centre, .size = vec2(d * 0.5f), .colour = vec4(Rgb(c), 0.35f * a), .radius = d * 0.25f,
+             .softness = d * 0.15f});
+    Arc(ui, box.centre, d * (0.22f + 0.14f * f), 0.0f, 6.2831853f, d * 0.03f, vec4(1, 1, 1, 0.9f * a));
+    Rays(ui, box.centre, 8, d * (0.12f + 0.1f * f), d * (0.3f + 0.14f * f), d * 0.035f, vec4(Rgb(c), a), 0.4f);
+    Disc(ui, box.centre, d * 0.1f * (1.0f - 0.5f * f), vec4(1, 1, 1, a));
+}
+
+// A hit: a red splat, blobs thrown off to one side, a dark core.
+void ImpactHit(UiLayer& ui, const UiSpriteBox& box) {
+    float d = std::min(box.size.x, box.size.y), a = box.colour.a, f = box.fill;
+    vec4 c = box.colour;
+    vec4 dark{c.r * 0.45f, c.g * 0.3f, c.b * 0.3f, a};
+    struct Blob { float x, y, size; };
+    static const Blob kBlobs[] = {{0.0f, 0.0f, 0.34f},  {0.16f, 0.08f, 0.2f},  {-0.14f, 0.1f, 0.18f},
+                                  {0.05f, -0.16f, 0.2f}, {-0.1f, -0.12f, 0.15f}, {0.3f, 0.16f, 0.09f},
+                                  {-0.28f, 0.22f, 0.07f}, {0.26f, -0.24f, 0.08f}, {-0.34f, -0.06f, 0.06f},
+                                  {0.38f, -0.02f, 0.05f}};
+    float spread = 1.0f + 0.5f * f;
+    for (const Blob& b : kBlobs) Disc(ui, box.centre + vec2(b.x, b.y) * d * spread, b.size * d, vec4(Rgb(c), a));
+    Disc(ui, box.centre, d * 0.2f, dark);
+    Disc(ui, box.centre + vec2(-d * 0.04f, d * 0.05f), d * 0.07f, vec4(1.0f, 0.75f, 0.7f, 0.8f * a));
+}
+
+// A counter: a golden burst, long rays, a wide ring and a white-hot core.
+void ImpactCounter(UiLayer& ui, const UiSpriteBox& box) {
+    float d = std::min(box.size.x, box.size.y), a = box.colour.a, f = box.fill;
+    vec4 c = box.colour;
+    ui.Rect({.centre = box.centre, .size = vec2(d * 0.8f), .colour = vec4(Rgb(c), 0.45f * a), .radius = d * 0.4f,
+             .softness = d * 0.25f});
+    Rays(ui, box.centre, 16, d * (0.1f + 0.12f * f), d * (0.42f + 0.06f * f), d * 0.04f, vec4(Rgb(c), a), 0.0f);
+    Arc(ui, box.centre, d * (0.2f + 0.2f * f), 0.0f, 6.2831853f, d * 0.035f, vec4(1, 1, 1, 0.85f * a));
+    Disc(ui, box.centre, d * 0.2f, vec4(1.0f, 0.95f, 0.7f, a));
+    Disc(ui, box.centre, d * 0.11f, vec4(1, 1, 1, a));
+}
+
+// The hit's flash: the screen's edges glow red, the middle stays clear.
+void FlashVignette(UiLayer& ui, const UiSpriteBox& box) {
+    vec2 lo = box.centre - box.size * 0.5f, hi = box.centre + box.size * 0.5f;
+    float edge = std::min(box.size.x, box.size.y) * 0.22f;
+    vec4 c = box.colour;
+    auto band = [&](vec2 centre, vec2 size) { ui.Rect({.centre = centre, .size = size, .colour = c, .softness = edge}); };
+    band({lo.x, box.centre.y}, {edge * 1.6f, box.size.y + edge * 4.0f});
+    band({hi.x, box.centre.y}, {edge * 1.6f, box.size.y + edge * 4.0f});
+    band({box.centre.x, lo.y}, {box.size.x + edge * 4.0f, edge * 1.6f});
+    band({box.centre.x, hi.y}, {box.size.x + edge * 4.0f, edge * 1.6f});
+}
+
+// The counter's progress: a faint track and an arc that fills clockwise from the top.
+void CounterRing(UiLayer& ui, const UiSpriteBox& box) {
+    float d = std::min(box.size.x, box.size.y), a = box.colour.a, f = box.fill;
+    float radius = d * 0.44f, width = d * 0.075f;
+    const float top = 1.5707963f;
+    Arc(ui, box.centre, radius, 0.0f, 6.2831853f, width * 1.3f, vec4(0.05f, 0.05f, 0.1f, 0.45f * a));
+    if (f <= 0.0f) return;
+    float end = top - 6.2831853f * f;
+    Arc(ui, box.centre, radius, top, end, width, box.colour);
+    // A bright head where the fill has got to.
+    vec2 head = box.centre + radius * vec2(std::cos(end), std::sin(end));
+    Disc(ui, head, width * 1.6f, vec4(1, 1, 1, 0.9f * a));
+}
+
 }  // namespace
 
 std::unordered_map<std::string, UiSpritePainter> GameSpritePainters() {
@@ -176,6 +272,13 @@ std::unordered_map<std::string, UiSpritePainter> GameSpritePainters() {
         {"marker_hand", Marker},
         {"marker_foot", Marker},
         {"pointing_hand", PointingHand},
+        {"sound_on", [](UiLayer& ui, const UiSpriteBox& b) { Speaker(ui, b, true); }},
+        {"sound_off", [](UiLayer& ui, const UiSpriteBox& b) { Speaker(ui, b, false); }},
+        {"impact_block", ImpactBlock},
+        {"impact_hit", ImpactHit},
+        {"impact_counter", ImpactCounter},
+        {"flash_vignette", FlashVignette},
+        {"counter_ring", CounterRing},
     };
 }
 

@@ -10,6 +10,9 @@ namespace engine {
 class Image final : public Graphic {
 public:
     std::string sprite;
+    /// How much of the picture is drawn, 0..1, for painters that fill (a progress ring) or open up;
+    /// others ignore it.
+    float fillAmount = 1.0f;
 };
 
 }  // namespace engine

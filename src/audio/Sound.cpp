@@ -6,10 +6,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/Events.h"
 #include "engine/platform/Prefs.h"
 #include "audio/ActionNumChange.h"
 
 namespace {
+
+// What a headless run (or a test) hears: the sounds that actually start.
+void ReportPlayed(int id) { engine::Events::Emit("sound", {{"id", id}}); }
 
 // Removes a one-shot source at its clip's end; frees its key only if the key still names it (a fade
 // may have freed the key and a new sound taken it meanwhile).
@@ -34,6 +38,15 @@ void Sound::SetSoudnState(bool isOPen) {
     soundSwitch = isOPen;
 }
 
+void Sound::RestoreSoundState() { soundSwitch = engine::Prefs::GetInt(kSoundLastOpenKey, 1) != 0; }
+
+int Sound::IdOf(const Clip& clip) const {
+    for (size_t i = 0; i < gameClip.size(); ++i) {
+        if (gameClip[i] == clip) return static_cast<int>(i);
+    }
+    return kOtherSoundId;
+}
+
 Sound::Clip Sound::getSoundClip(int soundID) const {
     if (soundID < 0 || static_cast<size_t>(soundID) >= gameClip.size()) return nullptr;
     return gameClip[static_cast<size_t>(soundID)];
@@ -47,6 +60,7 @@ bool Sound::KeyPlaying(const std::string& soundKey) const {
 void Sound::PlaySound(engine::AudioSource* source) {
     if (!soundSwitch || !source) return;
     source->Play();
+    ReportPlayed(source == BtnSource.Get() ? kButtonSoundId : IdOf(source->Clip()));
 }
 
 void Sound::PlaySound(int soundID, float volume) {
@@ -69,6 +83,7 @@ void Sound::PlaySound(const Clip& clip, bool needLoop, float speed, const std::s
     source->SetPitch(speed);
     source->SetLoop(needLoop);
     source->Play();
+    ReportPlayed(IdOf(clip));
     if (!needLoop) StartRoutine(RemoveAtEnd(this, source, soundKey, clip->Length()));
     if (!soundKey.empty()) soundInPlay[soundKey] = source;
 }

@@ -37,13 +37,24 @@ float MainCamera::WorldPerPixelAt(float distance) const {
     return 2.0f * distance * tanHalf / static_cast<float>(engine::Screen::Height());
 }
 
-glm::vec3 MainCamera::WorldToScreenPoint(const glm::vec3& world) const {
+glm::vec3 MainCamera::ProjectFrom(const glm::vec3& position, const glm::quat& rotation, const glm::vec3& world) const {
     // Camera space: +x right, +y up, +z forward (the object's own axes).
-    glm::vec3 c = glm::inverse(transform().Rotation()) * (world - transform().Position());
+    glm::vec3 c = glm::inverse(rotation) * (world - position);
     glm::vec2 size = engine::Screen::Size();
     if (std::abs(c.z) < 1e-6f) return {size * 0.5f, c.z};
     float pixelsPerUnit = 1.0f / WorldPerPixelAt(c.z);  // at depth c.z; negative behind the camera
     return {size.x * 0.5f + c.x * pixelsPerUnit, size.y * 0.5f + c.y * pixelsPerUnit, c.z};
+}
+
+glm::vec3 MainCamera::WorldToScreenPoint(const glm::vec3& world) const {
+    return ProjectFrom(transform().Position(), transform().Rotation(), world);
+}
+
+glm::vec3 MainCamera::DrawPosition() const { return transform().Position() + drawOffset; }
+glm::quat MainCamera::DrawRotation() const { return transform().Rotation() * drawTurn; }
+
+glm::vec3 MainCamera::DrawnScreenPoint(const glm::vec3& world) const {
+    return ProjectFrom(DrawPosition(), DrawRotation(), world);
 }
 
 glm::vec3 MainCamera::ScreenToWorldPoint(const glm::vec3& screen) const {

@@ -3,6 +3,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/mat4x4.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Component.h"
 
@@ -21,6 +22,17 @@ public:
     float fieldOfView = 40.0f;
     float nearClip = 0.05f;
     float farClip = 100.0f;
+
+    /// Drawing only: an offset of the pose the picture is drawn from (camera kicks, following a fall),
+    /// in world units, and a turn after the camera's own rotation. The game's projection below (where
+    /// markers sit, how drags map) never sees it; the feedback that sets it rewrites it every frame.
+    glm::vec3 drawOffset{0.0f};
+    glm::quat drawTurn{1.0f, 0.0f, 0.0f, 0.0f};
+    /// The pose the picture is drawn from.
+    glm::vec3 DrawPosition() const;
+    glm::quat DrawRotation() const;
+    /// World point to screen as the picture shows it (drawing offset applied); else as WorldToScreenPoint.
+    glm::vec3 DrawnScreenPoint(const glm::vec3& world) const;
 
     /// The camera that the game projects with (the most recently awoken live one), or nullptr.
     static MainCamera* Main();
@@ -46,4 +58,8 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+
+private:
+    /// World point to screen from a camera pose.
+    glm::vec3 ProjectFrom(const glm::vec3& position, const glm::quat& rotation, const glm::vec3& world) const;
 };

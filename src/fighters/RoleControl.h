@@ -3,6 +3,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -119,6 +121,15 @@ public:
     /// Pose records of both bodies, after all updates of the frame (defender, then attacker).
     void LateUpdate() override;
 
+    // --- feedback (read by the game layer; never changes the fight) ---
+    /// Runs at a decisive contact, after the outcome is reported: "block", "hit" or "counter", the mean
+    /// contact point (world) and the attacker bone's displacement there since the last pose record
+    /// (world units, 0 for a still bone). Empty: nobody listens.
+    std::function<void(const char* kind, glm::vec3 point, float strength)> onImpact;
+    /// How far the best counter pair is toward a counter: its count over needPushTime, 0..1; 0 when no
+    /// counter pair has been counted since the last decisive contact.
+    float CounterProgress() const;
+
 private:
     /// Outcome of a resolved attack for the event log ("block", "hit", "counter", "end").
     void ReportResolved(const char* outcome);
@@ -126,4 +137,6 @@ private:
     void BraceAttacker(bool braced);
     /// The current attack has been counted (by a decisive contact or by its end).
     bool attackCounted_ = false;
+    /// Pairs of takeHitList counted as a counter (the controlled limb on a bone that does not strike).
+    std::set<std::pair<int, int>> counterPairs_;
 };

@@ -96,6 +96,7 @@ void RoleControl::HandleRoleInCollider(ColliderCheck* defenseCheck, const engine
 
     // 9. Count the pair.
     const int count = ++takeHitList[defenseId][otherId];
+    if (defenseToAttack && !attackToAttack) counterPairs_.insert({defenseId, otherId});
 
     // 10. Every counted contact vibrates: harder for the controlled limb on a non-striking bone.
     if (GlobalHandle* hub = GlobalHandle::Instance()) hub->PhoneVibration(defenseToAttack && !attackToAttack ? "1" : "0");
@@ -143,7 +144,22 @@ void RoleControl::HandleRoleInCollider(ColliderCheck* defenseCheck, const engine
     if (roleAttackControl) roleAttackControl->SetFightSpeed(FightSpeed::InCollider);
     if (gameController && gameController->gamePanel) gameController->gamePanel->FightInCollider();
     ReportResolved(outcome);
+    if (onImpact) onImpact(outcome, contact, glm::length(move));
     takeHitList.clear();
+    counterPairs_.clear();
+}
+
+float RoleControl::CounterProgress() const {
+    int best = 0;
+    for (const auto& [defenseId, otherId] : counterPairs_) {
+        auto pairs = takeHitList.find(defenseId);
+        if (pairs == takeHitList.end()) continue;
+        if (auto n = pairs->second.find(otherId); n != pairs->second.end()) best = std::max(best, n->second);
+    }
+    if (best <= 0) return 0.0f;
+    // After four hits one counted contact wins: any count is the whole way.
+    if (needPushTime <= 0) return 1.0f;
+    return std::min(1.0f, static_cast<float>(best) / static_cast<float>(needPushTime));
 }
 
 void RoleControl::GetHitState(ColliderCheck* defenseCheck, ColliderCheck* attackCheck, bool& defenseToAttack,

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "audio/Sound.h"
 #include "camera/MainCamera.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -49,6 +50,11 @@ int CurrentGameLevel() {
     return define ? define->GameLevel : -1;
 }
 
+// An effect of the hub's sound player (which stays silent while switched off).
+void PlayEffect(void (Sound::*effect)()) {
+    if (::Sound* sound = GlobalHandle::Sound()) (sound->*effect)();
+}
+
 engine::Routine DelayRoutine(float seconds, std::function<void()> call) {
     co_await engine::WaitSeconds{seconds};
     call();
@@ -92,7 +98,9 @@ void GamePanel::Start() {
     SetShown(helpBtn.Get(), true);
     ResetTouchImg();
     UpdateVibrationState();
+    UpdateSoundState();
     SetShown(handTrans.Get(), false);
+    PlayEffect(&Sound::LevelOneStart);
 }
 
 void GamePanel::OnDestroy() {
@@ -307,6 +315,7 @@ void GamePanel::GameLevelWin() {
         if (particle) particle->Play();
     }
     engine::Events::Emit("win", {{"attempts", attackTimes}});
+    PlayEffect(&Sound::GameWin);
     // Owned by the hub: a reload within the second finds the button gone and does nothing.
     engine::Ref<engine::Button> next = nextBtn;
     Delay(1.0f, [next] { SetShown(next.Get(), true); }, nullptr, *this);
@@ -352,6 +361,25 @@ void GamePanel::UpdateVibrationState() {
     SetShown(zhengdongImg[0].Get(), false);
     SetShown(zhengdongImg[1].Get(), false);
     SetShown(zhengdongImg[on ? 0 : 1].Get(), true);
+}
+
+// --- sound ----------------------------------------------------------------------------------------------
+
+void GamePanel::btn_ChangeSound() {
+    ::Sound* sound = GlobalHandle::Sound();
+    if (!sound) return;
+    sound->SetSoudnState(!sound->getSoundState());
+    UpdateSoundState();
+    // The click confirms the switch, as vibration does: heard only once it is on.
+    sound->Sound_Btn();
+}
+
+void GamePanel::UpdateSoundState() {
+    ::Sound* sound = GlobalHandle::Sound();
+    bool on = sound && sound->getSoundState();
+    SetShown(soundImg[0].Get(), false);
+    SetShown(soundImg[1].Get(), false);
+    SetShown(soundImg[on ? 0 : 1].Get(), true);
 }
 
 // --- the layout -----------------------------------------------------------------------------------------
@@ -456,6 +484,12 @@ GamePanel* GamePanel::BuildScreen(engine::Scene& scene, TouchControl* touch) {
                                      {1.0f, 1.0f, 1.0f, 1.0f});
     engine::Image* iconOff = AddImage(AddStretch(scene, "VibrationOff", vibration->transform()), "vibration_off",
                                       {1.0f, 1.0f, 1.0f, 1.0f});
+    engine::Button* soundToggle = AddButton(scene, "SoundBtn", root, {0.0f, 1.0f}, {0.0f, 1.0f}, {240.0f, -60.0f},
+                                            {150.0f, 150.0f}, "button_round", nullptr, nullptr);
+    engine::Image* soundOn = AddImage(AddStretch(scene, "SoundOn", soundToggle->transform()), "sound_on",
+                                      {1.0f, 1.0f, 1.0f, 1.0f});
+    engine::Image* soundOff = AddImage(AddStretch(scene, "SoundOff", soundToggle->transform()), "sound_off",
+                                       {1.0f, 1.0f, 1.0f, 1.0f});
 
     GamePanel* panel = panelRect->gameObject().AddComponent<GamePanel>([&](GamePanel& g) {
         g.helpText = helpLabel;
@@ -474,11 +508,21 @@ GamePanel* GamePanel::BuildScreen(engine::Scene& scene, TouchControl* touch) {
         g.handImg = pointerImg;
         g.btnJumpNext = skip;
         g.btnJumpNextTxt = skipLabel;
+        g.soundBtn = soundToggle;
+        g.soundImg = {engine::Ref<engine::Image>(soundOn), engine::Ref<engine::Image>(soundOff)};
     });
     engine::Ref<GamePanel> self(panel);
     help->onClick = [self] { if (self) self->Btn_ClickToHelp(); };
     next->onClick = [self] { if (self) self->GameNextLevel(); };
     skip->onClick = [self] { if (self) self->GameJumpLevel(); };
     vibration->onClick = [self] { if (self) self->btn_ChangeZhengdong(); };
+    soundToggle->onClick = [self] { if (self) self->btn_ChangeSound(); };
+    // Every other button clicks first (the sound toggle confirms itself).
+    for (engine::Button* button : {help, next, skip, vibration}) {
+        button->onClick = [call = std::move(button->onClick)] {
+            PlayEffect(&Sound::Sound_Btn);
+            if (call) call();
+        };
+    }
     return panel;
 }

@@ -55,6 +55,10 @@ public:
     int32_t attackTimes = 0;
     /// The running introductory hint animation, may be empty.
     engine::Sequence moveHandleTip;
+    /// The sound toggle beside the vibration toggle; its press runs btn_ChangeSound.
+    engine::Ref<engine::Button> soundBtn;
+    /// Element 0: sound on, element 1: sound off.
+    std::array<engine::Ref<engine::Image>, 2> soundImg;
 
     /// Builds the screen under a new canvas (with scaler and event system) and binds its buttons.
     /// `touch` is the scene's touch adapter; set gameController afterwards.
@@ -69,6 +73,8 @@ public:
     void GameJumpLevel();
     /// Toggles vibration.
     void btn_ChangeZhengdong();
+    /// Toggles the sound (through SetSoudnState, so the choice outlives the run); clicks once on.
+    void btn_ChangeSound();
 
     // Called by the fight.
     /// A ready signal: the second one (and every later one) opens the touch.
@@ -98,6 +104,8 @@ public:
     void ShowLevelTip(bool show);
     /// Shows the vibration icon for the current switch.
     void UpdateVibrationState();
+    /// Shows the sound icon for the current switch.
+    void UpdateSoundState();
     /// Whether a screen pixel hits a marker (anchor point times screen size, half the scaled size).
     bool isTouchInBody(const engine::RectTransform& marker, glm::vec2 pos) const;
 

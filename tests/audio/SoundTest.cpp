@@ -14,6 +14,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/Events.h"
 #include "engine/platform/Prefs.h"
 #include "../support/TempDir.h"
 
@@ -64,6 +65,40 @@ TEST_F(SoundTest, SwitchStartsOffWhateverWasStoredAndIsRecorded) {
     EXPECT_FALSE(again->getSoundState());
     player->SetSoudnState(false);
     EXPECT_EQ(engine::Prefs::GetInt("SoundLastOpen", -1), 0);
+}
+
+TEST_F(SoundTest, RestoredSwitchFollowsTheLastChoiceAndIsOnForAFreshInstall) {
+    struct Case {
+        int stored;  ///< -1: nothing stored
+        bool on;
+    };
+    for (Case c : {Case{-1, true}, Case{0, false}, Case{1, true}}) {
+        engine::Prefs::DeleteKey(Sound::kSoundLastOpenKey);
+        if (c.stored >= 0) engine::Prefs::SetInt(Sound::kSoundLastOpenKey, c.stored);
+        player->RestoreSoundState();
+        EXPECT_EQ(player->getSoundState(), c.on) << "stored " << c.stored;
+        EXPECT_EQ(engine::Prefs::HasKey(Sound::kSoundLastOpenKey), c.stored >= 0) << "restoring writes nothing";
+    }
+}
+
+TEST_F(SoundTest, EverySoundThatStartsIsReportedWithItsId) {
+    std::vector<int> ids;
+    engine::Events::SetListener([&](const nlohmann::json& e) {
+        if (e["event"] == "sound") ids.push_back(e["id"].get<int>());
+    });
+    player->GameWin();
+    player->Sound_Btn();
+    player->PlaySound(99, 1.0f);
+    EXPECT_TRUE(ids.empty()) << "switched off, nothing starts and nothing is reported";
+    player->SetSoudnState(true);
+    player->GameWin();
+    player->Sound_Btn();
+    player->RoleKeepRun("run");
+    player->RoleKeepRun("run");  // already playing under its key: not started again
+    player->PlaySound(99, 1.0f);  // no such clip
+    player->PlaySound(audiotest::Clip(0.1f, "other"), false, 1.0f, "", 1.0f);
+    engine::Events::SetListener({});
+    EXPECT_EQ(ids, (std::vector<int>{14, Sound::kButtonSoundId, 11, Sound::kOtherSoundId}));
 }
 
 TEST_F(SoundTest, SilentWhileSwitchedOff) {

@@ -50,6 +50,34 @@ TEST(WindowRunnerTest, ScriptedRunTakesItsScreenshotsAndStops) {
     EXPECT_GT(runner.Value()->StartupSeconds(), 0.0);
 }
 
+// A hit-stop holds the picture in wall time only: the game runs the same frames to the same time.
+TEST(WindowRunnerTest, AHoldPresentsThePictureAgainWithoutSteppingTheGame) {
+    engine::Engine engine;
+    engine::BuildTestStage(engine.GetScene());
+    WindowRunDef def;
+    def.window.offscreen = true;
+    def.fixedStep = true;
+    def.quitAfterSeconds = 0.25f;
+    int frames = 0;
+    int asked = 0;
+    def.holdPicture = [&] {
+        ++asked;
+        return frames == 5 ? 0.08 : 0.0;
+    };
+    auto runner = WindowRunner::Create(def);
+    if (!runner) GTEST_SKIP() << runner.Error();
+    const double startedAt = engine::Time::GameTimeExact();
+    EXPECT_EQ(runner.Value()->Run(engine.GetScene(), [&](float dt) {
+        engine.Frame(dt);
+        ++frames;
+    }), 0);
+    EXPECT_EQ(frames, 15) << "a quarter of a second of game time, held or not";
+    EXPECT_NEAR(engine::Time::GameTimeExact() - startedAt, 0.25, 1e-4);
+    EXPECT_EQ(runner.Value()->FramesRun(), 15);
+    EXPECT_GT(runner.Value()->FramesPresented(), runner.Value()->FramesRun()) << "the held picture is shown again";
+    EXPECT_EQ(asked, 14) << "asked after every frame but the last";
+}
+
 TEST(WindowRunnerTest, ParsesScreenshotAt) {
     std::vector<std::string> args = {"--screenshot-at", "2.5", "a.png", "--screenshot-at", "x", "b.png"};
     std::vector<ScheduledShot> shots;

@@ -34,10 +34,20 @@ std::vector<nlohmann::json> RunCommandLine(const std::string& script, int& exitC
     return events;
 }
 
+// The road of the fight: every event but what is heard and felt ("sound", "impact").
 std::vector<std::string> Names(const std::vector<nlohmann::json>& events) {
     std::vector<std::string> out;
-    for (auto& e : events) out.push_back(e["event"]);
+    for (auto& e : events) {
+        if (e["event"] != "sound" && e["event"] != "impact") out.push_back(e["event"]);
+    }
     return out;
+}
+
+nlohmann::json Last(const std::vector<nlohmann::json>& events, const std::string& name) {
+    for (auto it = events.rbegin(); it != events.rend(); ++it) {
+        if ((*it)["event"] == name) return *it;
+    }
+    return {};
 }
 
 TEST(CommandLineScenario, ABlockScriptRunsToItsEndTheSameWayEveryTime) {
@@ -47,7 +57,8 @@ TEST(CommandLineScenario, ABlockScriptRunsToItsEndTheSameWayEveryTime) {
     ASSERT_GE(first.size(), 3u) << "the run played no fight";
     EXPECT_EQ(Names(first),
               (std::vector<std::string>{"scene_load", "level_start", "help", "touch_open", "limb", "attack_resolved"}));
-    EXPECT_EQ(first.back()["outcome"], "block");
+    EXPECT_EQ(Last(first, "attack_resolved").value("outcome", ""), "block");
+    EXPECT_EQ(Last(first, "impact").value("kind", ""), "block");
     // Same seed, same fresh data: the same events at the same frames (memory use aside).
     auto second = RunCommandLine("block.txt", exitCode);
     ASSERT_EQ(exitCode, 0);

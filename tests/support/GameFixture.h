@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "content/PlayScene.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/Engine.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/core/Log.h"
@@ -23,6 +25,7 @@ protected:
 
     GameFixture() {
         engine::Device::SetDataFolder(dir.Path());
+        engine::AudioDevice::UseNull();  // the game's sounds play silently, as in headless runs
         engine::SetLogToStderr(false);
         sink = engine::AddLogSink([this](std::string_view t) { logs.emplace_back(t); });
         auto b = std::make_unique<DesktopBridge>();
@@ -39,7 +42,7 @@ protected:
     void StartGame() {
         engine.reset();
         engine = std::make_unique<engine::Runtime>();
-        engine->GetScene().SetBuilder(content::BuildPlayScene);
+        engine->GetScene().SetBuilder(sceneBuilder);
         engine->GetScene().Load();
     }
     void RunSeconds(float seconds) {
@@ -60,6 +63,8 @@ protected:
     }
 
     TempDir dir;
+    /// What StartGame builds the play scene with.
+    std::function<void(engine::Scene&)> sceneBuilder = content::BuildPlayScene;
     std::unique_ptr<engine::Runtime> engine;
     std::vector<std::string> logs;
     DesktopBridge* bridge = nullptr;
