@@ -114,7 +114,6 @@ void BuildScene(engine::Scene& scene, bool feedback) {
         r.roleAttackObj = AttackBodyTemplate();
         r.roleDefenseObj = DefenseBodyTemplate();
         r.attackNodeObj = AttackNodeTemplate();
-        r.gameController = controller;
         r.defenseAnimatorController = DefenderController();
         if (std::shared_ptr<const AttackCatalogue> catalogue = AttackCatalogue::Shared()) {
             r.attackAnimatorController = catalogue->Controller();

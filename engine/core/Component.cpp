@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Routine.h"
 
 namespace engine {
 
@@ -16,6 +17,19 @@ bool Component::IsActiveAndEnabled() const {
 void Component::StartRoutine(Routine routine) {
     if (IsDestroyPending()) return;  // a dying owner would drop it anyway
     Engine::Get().Routines().Start(this, std::move(routine));
+}
+
+namespace {
+
+Routine InvokeAfter(float seconds, std::function<void()> call) {
+    co_await WaitSeconds{seconds};
+    call();
+}
+
+}  // namespace
+
+void Component::Invoke(float seconds, std::function<void()> call) {
+    if (call) StartRoutine(InvokeAfter(seconds, std::move(call)));
 }
 
 void Component::StopAllRoutines() { Engine::Get().Routines().KillOwnedBy(this); }

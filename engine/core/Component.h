@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ public:
     void StartRoutine(Routine routine);
     /// Ends every routine this component owns.
     void StopAllRoutines();
+    /// Runs `call` once after `seconds` of game time, on a routine of this component (so it never runs
+    /// once the component is gone).
+    void Invoke(float seconds, std::function<void()> call);
 
 private:
     friend class GameObject;

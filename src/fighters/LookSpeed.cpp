@@ -6,7 +6,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Transform.h"
-#include "game/GlobalHandle.h"
 #include "util/Tools.h"
 
 namespace {
@@ -14,11 +13,6 @@ namespace {
 std::vector<LookSpeed*>& Registry() {
     static std::vector<LookSpeed*> all;
     return all;
-}
-
-engine::Routine DelayRoutine(float seconds, std::function<void()> call) {
-    co_await engine::WaitSeconds{seconds};
-    call();
 }
 
 }  // namespace
@@ -54,12 +48,8 @@ void LookSpeed::Start() {
     const float speed = RandomSpeed();
     if (roleAnimator) roleAnimator->GetAnimator().SetSpeed(speed);
     const float delay = 0.5f * static_cast<float>(random_->Unit());
-    // On this component's routine either way, so the call dies with the onlooker.
-    if (GlobalHandle* hub = GlobalHandle::Instance()) {
-        hub->DelayCall(delay, [this] { ToCheer(); }, engine::Ref<engine::Component>(this));
-    } else {
-        StartRoutine(DelayRoutine(delay, [this] { ToCheer(); }));
-    }
+    // On this component's own routine: the call dies with the onlooker.
+    Invoke(delay, [this] { ToCheer(); });
 }
 
 void LookSpeed::ToCheer() {

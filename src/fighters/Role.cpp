@@ -7,8 +7,6 @@
 #include "engine/platform/Prefs.h"
 #include "engine/scene/PhysicsScene.h"
 #include "engine/scene/Rigidbody.h"
-#include "game/GameDefine.h"
-#include "game/GlobalHandle.h"
 #include "util/Tools.h"
 
 using engine::GameObject;
@@ -116,8 +114,7 @@ void Role::CreateRoleWithID(int roleID, RoleTpye roleType) {
         engine::Log("Role: \"" + gameObject().name + "\" has no character models for its side");
         return;
     }
-    ::GameDefine* define = GlobalHandle::GameDefine();
-    const std::string key = ModelKey(roleType, define ? define->GameLevel : -1);
+    const std::string key = ModelKey(roleType, roleControl ? roleControl->GameLevel() : -1);
     const int size = static_cast<int>(list->size());
     int index = engine::Prefs::GetInt(key, -1);
     // A stored index that no longer names a model (the list shrank) is drawn again like a fresh one.

@@ -1,13 +1,13 @@
 // The attacker's actions: wiring the animator, the state callbacks and the sequencing of idling, show
 // moves, pacing loops, the ready stance and the attack.
 #include "fighters/RoleAttackControl.h"
+#include "fighters/RoleControl.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Time.h"
 #include "engine/scene/AnimatorComponent.h"
 #include "fighters/AttackActionControl.h"
-#include "game/GlobalHandle.h"
 #include "util/Tools.h"
 
 void RoleAttackControl::RegRoleAnimator(engine::AnimatorComponent* animator, RoleControl* control, int clipType,
@@ -236,15 +236,12 @@ float RoleAttackControl::ActionTime(std::string_view tag) const {
 }
 
 void RoleAttackControl::DelayOnHub(float seconds, std::function<void()> call) {
-    if (GlobalHandle* hub = GlobalHandle::Instance()) {
-        hub->DelayCall(seconds, std::move(call));
-        return;
+    // Owned by the host, which outlives the scene; a bare attacker (no coordinator) waits on itself.
+    if (roleControl) {
+        roleControl->DelayCall(seconds, std::move(call), nullptr, *this);
+    } else {
+        Invoke(seconds, std::move(call));
     }
-    // No hub (a bare scene): the wait runs on this component instead.
-    StartRoutine([](float wait, std::function<void()> later) -> engine::Routine {
-        co_await engine::WaitSeconds{wait};
-        later();
-    }(seconds, std::move(call)));
 }
 
 engine::Animator* RoleAttackControl::Anim() const { return roleAnimator ? &roleAnimator->GetAnimator() : nullptr; }

@@ -12,9 +12,6 @@
 #include "fighters/Role.h"
 #include "fighters/RoleAttackControl.h"
 #include "fighters/RoleDefenseControl.h"
-#include "game/GameController.h"
-#include "game/GamePanel.h"
-#include "game/GlobalHandle.h"
 
 namespace {
 
@@ -104,14 +101,13 @@ void RoleControl::RoleAttackFinish() {
     BraceAttacker(false);
     // An attack settled by a contact was counted then: each attack counts once toward the skip button.
     if (!attackCounted_) {
-        if (gameController && gameController->gamePanel) gameController->gamePanel->FightInCollider();
         ReportResolved("end");
     }
     if (roleDefenseControl) roleDefenseControl->ResetRoleStand();
 }
 
 void RoleControl::LevelFinish() {
-    if (gameController && gameController->gamePanel) gameController->gamePanel->GameLevelWin();
+    if (onLevelWon) onLevelWon();
 }
 
 void RoleControl::ToFightAction() {
@@ -135,9 +131,7 @@ void RoleControl::MoveRoleBodyBone(glm::vec2 screenPos) {
 
 void RoleControl::EndMoveBodyBone() {
     // Owned by this coordinator: the pending call dies with the scene.
-    if (GlobalHandle* hub = GlobalHandle::Instance()) {
-        hub->DelayCall(0.2f, [this]() { inHandleCollider = true; }, engine::Ref<engine::Component>(this));
-    }
+    DelayCall(0.2f, [this]() { inHandleCollider = true; }, this, *this);
     if (roleDefenseControl) roleDefenseControl->EndMoveBodyBone();
     if (roleAttackControl) roleAttackControl->SetFightSpeed(FightSpeed::InUserTouchEnd);
 }
@@ -181,8 +175,21 @@ void RoleControl::BraceAttacker(bool braced) {
 
 void RoleControl::ReportResolved(const char* outcome) {
     attackCounted_ = true;
-    nlohmann::json fields{{"outcome", outcome}};
-    // The play screen keeps the count; it has just counted this attempt.
-    if (gameController && gameController->gamePanel) fields["attempts"] = gameController->gamePanel->attackTimes;
-    engine::Events::Emit("attack_resolved", fields);
+    // The screen closes the touch, counts the attempt and reports it.
+    if (onAttackResolved) onAttackResolved(outcome);
 }
+
+void RoleControl::DelayCall(float seconds, std::function<void()> call, engine::Component* owner,
+                            engine::Component& caller) {
+    if (gameController.delayCall) {
+        gameController.delayCall(seconds, std::move(call), owner);
+    } else {
+        (owner ? *owner : caller).Invoke(seconds, std::move(call));
+    }
+}
+
+void RoleControl::PhoneVibration(const std::string& level) {
+    if (gameController.phoneVibration) gameController.phoneVibration(level);
+}
+
+int RoleControl::GameLevel() const { return gameController.gameLevel ? gameController.gameLevel() : -1; }

@@ -16,12 +16,12 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
+#include "fighters/FightHost.h"
 #include "fighters/FightState.h"
 #include "fighters/RoleControlHooks.h"
 #include "fighters/RoleTpye.h"
 
 class ColliderCheck;
-class GameController;
 class Role;
 class RoleAttackControl;
 class RoleDefenseControl;
@@ -39,8 +39,12 @@ public:
     engine::Template roleDefenseObj;
     /// Template of the attacker's action controller (carries RoleAttackControl and its clip tables).
     engine::Template attackNodeObj;
-    /// The play scene's root controller (reaches the play screen through its gamePanel).
-    engine::Ref<GameController> gameController;
+    /// The game around the fight: delayed calls, vibration, the level index.
+    FightHost gameController;
+    /// The fight's reports to the screen, subscribed by the game layer: an attack was resolved (by a
+    /// decisive contact, "block", "hit" or "counter", or by its end, "end"), and the level is won.
+    std::function<void(const char* outcome)> onAttackResolved;
+    std::function<void()> onLevelWon;
     /// Animator controllers of the two sides, given to a model that comes without one (the character
     /// models carry none) before its side's controller registers with the animator.
     std::shared_ptr<const engine::RuntimeAnimatorController> defenseAnimatorController;
@@ -129,6 +133,13 @@ public:
     /// How far the best counter pair is toward a counter: its count over needPushTime, 0..1; 0 when no
     /// counter pair has been counted since the last decisive contact.
     float CounterProgress() const;
+
+    // --- the game around the fight ---
+    /// The host's delayed call, or one on `caller` when the fight has no host.
+    void DelayCall(float seconds, std::function<void()> call, engine::Component* owner, engine::Component& caller);
+    /// The host's vibration, if any.
+    void PhoneVibration(const std::string& level);
+    int GameLevel() const override;
 
 private:
     /// Outcome of a resolved attack for the event log ("block", "hit", "counter", "end").

@@ -15,9 +15,6 @@
 #include "fighters/RoleAttackControl.h"
 #include "fighters/RoleControl.h"
 #include "fighters/RoleDefenseControl.h"
-#include "game/GameController.h"
-#include "game/GamePanel.h"
-#include "game/GlobalHandle.h"
 
 namespace {
 
@@ -99,7 +96,7 @@ void RoleControl::HandleRoleInCollider(ColliderCheck* defenseCheck, const engine
     if (defenseToAttack && !attackToAttack) counterPairs_.insert({defenseId, otherId});
 
     // 10. Every counted contact vibrates: harder for the controlled limb on a non-striking bone.
-    if (GlobalHandle* hub = GlobalHandle::Instance()) hub->PhoneVibration(defenseToAttack && !attackToAttack ? "1" : "0");
+    PhoneVibration(defenseToAttack && !attackToAttack ? "1" : "0");
 
     // 11. The outcome.
     const glm::vec3 dir = glm::length(move) > kStill ? glm::normalize(move) : glm::vec3(0.0f);
@@ -125,24 +122,24 @@ void RoleControl::HandleRoleInCollider(ColliderCheck* defenseCheck, const engine
         // attacker standing to attack again: the counter then pushes it straight back, away from the
         // defender, so it is knocked down for good.
         AttackHitHandle(contact, glm::length(dir) > 0.0f ? -dir : -kTowardDefender, true);
-        // Owned by the hub; the handles make it a no-op if the scene went away meanwhile.
-        if (GlobalHandle* hub = GlobalHandle::Instance()) {
-            engine::Ref<RoleControl> self(this);
-            engine::Ref<RoleDefenseControl> defense = roleDefenseControl;
-            hub->DelayCall(0.8f, [self, defense]() {
+        // Owned by the host (it outlives the scene); the handles make it a no-op if the scene went away.
+        engine::Ref<RoleControl> self(this);
+        engine::Ref<RoleDefenseControl> defense = roleDefenseControl;
+        DelayCall(
+            0.8f,
+            [self, defense]() {
                 if (!self || !defense) return;
                 defense->SetRoleWin([self]() {
                     if (self) self->LevelFinish();
                 });
-            });
-        }
+            },
+            nullptr, *this);
         fightState = FightState::fightCollider;
         outcome = "counter";
     }
 
     // 12. The rest of the attack hurries; the play screen closes the touch and counts the attempt.
     if (roleAttackControl) roleAttackControl->SetFightSpeed(FightSpeed::InCollider);
-    if (gameController && gameController->gamePanel) gameController->gamePanel->FightInCollider();
     ReportResolved(outcome);
     if (onImpact) onImpact(outcome, contact, glm::length(move));
     takeHitList.clear();

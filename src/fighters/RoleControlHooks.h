@@ -20,4 +20,6 @@ public:
     virtual void RoleLoseBalance(RoleTpye fromRole) = 0;
     /// The body `fromRole` is back on its feet.
     virtual void RoleRegainBalance(RoleTpye fromRole) = 0;
+    /// The index of the level being played (-1: the introductory level), for choices kept per level.
+    virtual int GameLevel() const { return -1; }
 };

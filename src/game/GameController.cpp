@@ -56,8 +56,53 @@ void GameController::Awake() {
 
     // 6.-7. The defender at the origin, the attacker 1.5 in front of it with the level's attack.
     if (!roleControl) return;
+    WireFight();
     roleControl->RegShowDefenseRole(0, glm::vec3(0.0f));
     roleControl->RegShowAttackRole(0, glm::vec3(0.0f, 0.0f, 1.5f), attackType, actionID);
+}
+
+FightHost GameController::HubHost(engine::Component* fallback) {
+    engine::Ref<engine::Component> spare(fallback);
+    return FightHost{
+        .delayCall =
+            [spare](float seconds, std::function<void()> call, engine::Component* owner) {
+                if (GlobalHandle* hub = GlobalHandle::Instance()) {
+                    hub->DelayCall(seconds, std::move(call), engine::Ref<engine::Component>(owner));
+                } else if (engine::Component* runner = owner ? owner : spare.Get()) {
+                    runner->Invoke(seconds, std::move(call));
+                }
+            },
+        .phoneVibration =
+            [](const std::string& level) {
+                if (GlobalHandle* hub = GlobalHandle::Instance()) hub->PhoneVibration(level);
+            },
+        .gameLevel =
+            [] {
+                ::GameDefine* define = GlobalHandle::GameDefine();
+                return define ? define->GameLevel : -1;
+            },
+    };
+}
+
+void GameController::WireFight() {
+    engine::Ref<GameController> self(this);
+    roleControl->gameController = HubHost(this);
+    roleControl->onAttackResolved = [self](const char* outcome) {
+        if (self) self->FightResolved(outcome);
+    };
+    roleControl->onLevelWon = [self] {
+        if (self) self->GameLevelWin();
+    };
+}
+
+void GameController::FightResolved(const char* outcome) {
+    nlohmann::json fields{{"outcome", outcome}};
+    if (gamePanel) {
+        gamePanel->FightInCollider();
+        // The play screen keeps the count; it has just counted this attempt.
+        fields["attempts"] = gamePanel->attackTimes;
+    }
+    engine::Events::Emit("attack_resolved", fields);
 }
 
 void GameController::ToHelpHimeFight(std::function<void()> readyFinishCall) {

@@ -9,6 +9,7 @@
 #include "engine/anim/HumanoidBone.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
+#include "fighters/FightHost.h"
 
 class CameraFollow;
 class CameraHandle;
@@ -60,6 +61,15 @@ public:
     /// The code staged by this load of the play scene.
     int CurrentCode() const { return code_; }
 
+    /// The fight's host over the service hub: its delayed calls, vibration and level index (a delay
+    /// runs on `fallback` when there is no hub).
+    static FightHost HubHost(engine::Component* fallback);
+    /// An attack was resolved ("block", "hit", "counter" or "end"): the play screen closes the touch and
+    /// counts it, and the attempt is reported.
+    void FightResolved(const char* outcome);
+
 private:
+    /// Gives the fight its host (the hub's delays, vibration and level) and subscribes to its reports.
+    void WireFight();
     int code_ = 0;
 };

@@ -55,18 +55,13 @@ void PlayEffect(void (Sound::*effect)()) {
     if (::Sound* sound = GlobalHandle::Sound()) (sound->*effect)();
 }
 
-engine::Routine DelayRoutine(float seconds, std::function<void()> call) {
-    co_await engine::WaitSeconds{seconds};
-    call();
-}
-
 // The hub's delayed call (owned by `owner`, or by the hub when none is given). Without a hub (the
 // screen alone, in tests) the screen runs it itself.
 void Delay(float seconds, std::function<void()> call, engine::Component* owner, engine::Component& screen) {
     if (GlobalHandle* hub = GlobalHandle::Instance()) {
         hub->DelayCall(seconds, std::move(call), engine::Ref<engine::Component>(owner));
     } else {
-        screen.StartRoutine(DelayRoutine(seconds, std::move(call)));
+        screen.Invoke(seconds, std::move(call));
     }
 }
 

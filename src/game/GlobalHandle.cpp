@@ -60,7 +60,13 @@ void GlobalHandle::ShowTip(const std::string& tipString, std::function<void()> r
 
 void GlobalHandle::ShowAlert(const std::string& content, const std::string& sure, const std::string& calcel,
                              std::function<void(bool)> call) {
-    OverlayShowAlert(gameObject().scene(), gameAlertShow, content, sure, calcel, std::move(call));
+    OverlayShowAlert(gameObject().scene(), gameAlertShow, content, sure, calcel, std::move(call), ButtonSound());
+}
+
+std::function<void()> GlobalHandle::ButtonSound() {
+    return [] {
+        if (::Sound* sound = GlobalHandle::Sound()) sound->Sound_Btn();
+    };
 }
 
 void GlobalHandle::ShowWait() { OverlayShowWait(gameObject().scene(), gameWaitShow); }
@@ -78,19 +84,9 @@ void GlobalHandle::Start() {
     NativeCall::Instance().RegPlayOpenADinfo(needShowAD == 1 ? "YES" : "NO");
 }
 
-namespace {
-
-engine::Routine DelayRoutine(float time, std::function<void()> call) {
-    co_await engine::WaitSeconds{time};
-    call();
-}
-
-}  // namespace
-
 void GlobalHandle::DelayCall(float time, std::function<void()> Call, engine::Ref<engine::Component> behaviourCall) {
-    if (!Call) return;
     engine::Component* owner = behaviourCall && !behaviourCall->IsDestroyPending() ? behaviourCall.Get() : this;
-    owner->StartRoutine(DelayRoutine(time, std::move(Call)));
+    owner->Invoke(time, std::move(Call));
 }
 
 bool GlobalHandle::GettVibrationState() const { return engine::Prefs::GetString(kVibrationKey) != "OFF"; }

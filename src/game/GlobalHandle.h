@@ -49,6 +49,8 @@ public:
     void ShowAlert(const std::string& content, const std::string& sure, const std::string& calcel,
                    std::function<void(bool)> call);
     void ShowWait();
+    /// The button click of the hub's sound player, for overlays to play on a press.
+    static std::function<void()> ButtonSound();
     void HideWait();
 
     void PhoneVibration(const std::string& level);

@@ -1,12 +1,10 @@
 #include "ui/GameAlertLayer.h"
 
-#include "audio/Sound.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/tween/Sequence.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/GlobalHandle.h"
 #include "ui/OverlayCanvas.h"
 
 namespace {
@@ -53,7 +51,7 @@ void GameAlertLayer::Close(bool sure) {
     // A second press before the end-of-frame removal would report twice.
     if (closed_) return;
     closed_ = true;
-    if (::Sound* sound = GlobalHandle::Sound()) sound->Sound_Btn();
+    if (clickSound) clickSound();
     // An alert opened without a callback would crash on the press: report to no one instead.
     if (alertBack) {
         auto call = alertBack;

@@ -29,6 +29,8 @@ public:
     engine::Ref<engine::RectTransform> midLine;
     /// Told true for confirm, false for cancel.
     std::function<void(bool)> alertBack;
+    /// The button click, played by whoever opens the alert (the hub's sound player); may be empty.
+    std::function<void()> clickSound;
 
     /// Fills the texts and keeps `callBack`; an empty `calcel` leaves one centred confirm button.
     void SetAlertContent(const std::string& content, const std::string& sure, const std::string& calcel,

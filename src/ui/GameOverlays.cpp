@@ -16,13 +16,14 @@ engine::GameObject* OverlayShowTip(engine::Scene& scene, const engine::Template&
 
 engine::GameObject* OverlayShowAlert(engine::Scene& scene, const engine::Template& alertTemplate,
                                      const std::string& content, const std::string& sure, const std::string& calcel,
-                                     std::function<void(bool)> call) {
+                                     std::function<void(bool)> call, std::function<void()> clickSound) {
     engine::GameObject* root = scene.Instantiate(alertTemplate, nullptr);
     if (!root) return nullptr;
     engine::Transform* box = root->transform().Find("gameAlert");
     // A template without the alert component is a set-up fault: the overlay shows without texts.
     if (auto* alert = box ? box->gameObject().GetComponent<GameAlertLayer>() : nullptr) {
         alert->SetAlertContent(content, sure, calcel, std::move(call));
+        alert->clickSound = std::move(clickSound);
     }
     return root;
 }

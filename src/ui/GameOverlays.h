@@ -19,10 +19,10 @@ inline constexpr const char* kLoadWaitTag = "LoadWait";
 engine::GameObject* OverlayShowTip(engine::Scene& scene, const engine::Template& tipTemplate,
                                    const std::string& tipString, std::function<void()> removeCall);
 /// A copy of `alertTemplate` showing `content` with the confirm label `sure` and the cancel label
-/// `calcel` (empty: one button); `call` learns which button was pressed.
+/// `calcel` (empty: one button); `call` learns which button was pressed; `clickSound` plays on a press.
 engine::GameObject* OverlayShowAlert(engine::Scene& scene, const engine::Template& alertTemplate,
                                      const std::string& content, const std::string& sure, const std::string& calcel,
-                                     std::function<void(bool)> call);
+                                     std::function<void(bool)> call, std::function<void()> clickSound = {});
 /// A copy of `waitTemplate` (a spinner tagged "LoadWait").
 engine::GameObject* OverlayShowWait(engine::Scene& scene, const engine::Template& waitTemplate);
 /// Destroys one object tagged "LoadWait", if there is one; true when one was found.

@@ -10,6 +10,7 @@
 #include "fighters/RoleAttackControl.h"
 #include "fighters/RoleControl.h"
 #include "fighters/RoleDefenseControl.h"
+#include "game/GameController.h"
 
 namespace fighttest {
 namespace {
@@ -46,6 +47,9 @@ FightFixture::FightFixture() {
     engine::Scene& scene = rt->GetScene();
     scene.Instantiate(content::HubTemplate());
     control = scene.CreateGameObject("RoleControl")->AddComponent<RoleControl>();
+    // The fight's links to the game around it, as the play scene's root controller makes them.
+    control->gameController = GameController::HubHost(control);
+    control->onAttackResolved = [](const char* outcome) { engine::Events::Emit("attack_resolved", {{"outcome", outcome}}); };
 
     defenseFigure = testsupport::MakeSceneFigure(*rt, {0, 0, 0}, 0.0f, 1);
     attackFigure = testsupport::MakeSceneFigure(*rt, {0, 0, 1.5f}, 180.0f, 2);

@@ -28,6 +28,8 @@ struct FakeControl : RoleControlBase {
     void RoleClampToStand(RoleTpye fromRole, bool frontUp) override { clamps.emplace_back(fromRole, frontUp); }
     void RoleLoseBalance(RoleTpye fromRole) override { losses.push_back(fromRole); }
     void RoleRegainBalance(RoleTpye fromRole) override { regains.push_back(fromRole); }
+    int level = -1;
+    int GameLevel() const override { return level; }
 };
 
 /// A fresh data folder, a runtime with a floor, log lines recorded.

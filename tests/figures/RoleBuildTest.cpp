@@ -164,21 +164,18 @@ TEST_F(RoleBuild, ModelChoiceIsDrawnOnceStoredPerSideAndReused) {
     EXPECT_EQ(Logged("out of range"), 1);
 }
 
-TEST_F(RoleBuild, ModelChoiceKeyFollowsTheLevelIndexOfTheHub) {
-    GameObject* hub = Scene().CreateGameObject("Hub");
-    hub->AddComponent<GlobalHandle>();
-    GameObject* define = Scene().CreateGameObject("GameDefine", &hub->transform());
-    define->AddComponent<GameDefine>()->GameLevel = 4;
-    ASSERT_EQ(GlobalHandle::GameDefine()->GameLevel, 4);
+TEST_F(RoleBuild, ModelChoiceKeyFollowsTheLevelIndexOfItsCoordinator) {
+    figtest::FakeControl control;
+    control.level = 4;
     Prefs::SetInt("D4", 1);
-    EXPECT_EQ(Build(RoleTpye::RoleDefense)->actionAnimator->gameObject().name, "Model." + content::FigureModels().defenders[1].name);
-    Build(RoleTpye::RoleAttack, {3, 0, 0});
+    EXPECT_EQ(Build(RoleTpye::RoleDefense, {}, 0.0f, &control)->actionAnimator->gameObject().name,
+              "Model." + content::FigureModels().defenders[1].name);
+    Build(RoleTpye::RoleAttack, {3, 0, 0}, 0.0f, &control);
     EXPECT_TRUE(Prefs::HasKey("A4"));
     EXPECT_FALSE(Prefs::HasKey("A-1"));
     EXPECT_FALSE(Prefs::HasKey("D-1"));
     EXPECT_EQ(Role::ModelKey(RoleTpye::RoleAttack, 12), "A12");
     EXPECT_EQ(Role::ModelKey(RoleTpye::RoleDefense, -1), "D-1");
-    Scene().DestroyImmediate(hub);
 }
 
 TEST_F(RoleBuild, PoseRecordsStartAtTheBuildPoseAndRefreshInPlace) {

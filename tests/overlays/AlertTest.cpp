@@ -15,7 +15,7 @@ class AlertTest : public overlaytest::OverlayFixture {
 protected:
     GameAlertLayer* Open(const std::string& calcel) {
         root = OverlayShowAlert(Scene(), content::GameAlertTemplate(), "Skip this level?", "Yes", calcel,
-                                [this](bool sure) { answers.push_back(sure); });
+                                [this](bool sure) { answers.push_back(sure); }, GlobalHandle::ButtonSound());
         alive.Reset(root);
         return root->transform().Find("gameAlert")->gameObject().GetComponent<GameAlertLayer>();
     }

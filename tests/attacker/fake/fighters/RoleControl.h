@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include "engine/core/Component.h"
 
 /// Stand-in for the fight coordinator in the attacker's tests: counts the calls the attacker makes.
@@ -10,4 +13,8 @@ public:
 
     void RoleAttackFinish() { ++attackFinishCalls; }
     void ToFightAction() { ++fightBeginCalls; }
+    /// No host here: a delay runs on its owner, or on its caller.
+    void DelayCall(float seconds, std::function<void()> call, engine::Component* owner, engine::Component& caller) {
+        (owner ? *owner : caller).Invoke(seconds, std::move(call));
+    }
 };
