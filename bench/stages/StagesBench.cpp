@@ -4,7 +4,7 @@
 
 #include "content/animators/DefenderController.h"
 #include "content/animators/PoseKeys.h"
-#include "content/animators/AnimatorAssets.h"
+#include "content/AssetPath.h"
 #include "content/stages/StageTemplates.h"
 #include "engine/core/GameObject.h"
 #include "engine/runtime/Runtime.h"
@@ -28,7 +28,7 @@ BENCHMARK(BM_BuildAllSceneries)->Unit(benchmark::kMillisecond);
 // The defender's controller from its asset file: parse, synthesise eleven clips, validate.
 void BM_BuildDefenderController(benchmark::State& state) {
   for (auto _ : state) {
-    auto clips = content::LoadPoseClips(content::AnimatorAssetPath(content::kDefenderClipsFile));
+    auto clips = content::LoadPoseClips(content::AssetPath(content::kDefenderClipsFile));
     auto controller = content::BuildDefenderController(clips.Value());
     benchmark::DoNotOptimize(controller);
   }

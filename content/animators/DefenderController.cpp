@@ -1,6 +1,6 @@
 #include "content/animators/DefenderController.h"
 
-#include "content/animators/AnimatorAssets.h"
+#include "content/AssetPath.h"
 #include "engine/anim/AnimatorControllerDef.h"
 
 namespace content {
@@ -40,7 +40,7 @@ std::shared_ptr<const engine::AnimatorController> BuildDefenderController(const 
 std::shared_ptr<const engine::AnimatorController> DefenderController(std::string* error) {
   static std::shared_ptr<const engine::AnimatorController> cached;
   if (cached) return cached;
-  auto clips = LoadPoseClips(AnimatorAssetPath(kDefenderClipsFile));
+  auto clips = LoadPoseClips(AssetPath(kDefenderClipsFile));
   if (!clips) {
     if (error) *error = clips.Error();
     return nullptr;

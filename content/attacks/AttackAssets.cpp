@@ -6,16 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/AssetPath.h"
+
 namespace content {
 
-std::string AttackAssetPath(std::string_view relative) {
-  const char* env = std::getenv("CP_SOURCE_DIR");
-  std::string root = env && *env ? env : CP_ATTACKS_SOURCE_DIR;
-  return root + "/assets/attacks/" + std::string(relative);
-}
-
 engine::Result<nlohmann::json> ReadAttackJson(std::string_view relative) {
-  const std::string path = AttackAssetPath(relative);
+  const std::string path = AssetPath("attacks/" + std::string(relative));
   std::ifstream file(path);
   if (!file) return engine::Result<nlohmann::json>::Fail("cannot open " + path);
   std::stringstream text;

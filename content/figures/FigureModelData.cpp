@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "content/figures/AssetPath.h"
+#include "content/AssetPath.h"
 #include "engine/core/Log.h"
 
 namespace content {

@@ -4,12 +4,13 @@
 #include <fstream>
 #include <string>
 
+#include "content/AssetPath.h"
 #include "content/sounds/SoundClips.h"
 #include "content/sounds/SoundSynth.h"
 
 int main(int argc, char** argv) {
   auto path = [&](std::string_view file) {
-    return argc > 1 ? std::string(argv[1]) + "/" + std::string(file) : content::SoundAssetPath(file);
+    return argc > 1 ? std::string(argv[1]) + "/" + std::string(file) : content::AssetPath(file);
   };
   int failures = 0;
   auto write = [&](int id, std::string_view file) {

@@ -37,9 +37,6 @@ inline constexpr std::string_view kButtonClickFile = "sounds/button_click.wav";
 /// Id that SynthesizeSound takes for the button click.
 inline constexpr int kButtonClickId = -1;
 
-/// Path of a file under the source tree's assets/ folder: $CP_SOURCE_DIR when set, else the source
-/// folder this library was built from.
-std::string SoundAssetPath(std::string_view relative);
 /// Full path of the clip file of sound `id` (0 to 15) or of the click (kButtonClickId).
 std::string SoundClipPath(int id);
 

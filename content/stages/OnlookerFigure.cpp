@@ -4,7 +4,7 @@
 #include <map>
 
 #include "content/animators/PoseKeys.h"
-#include "content/stages/StageAssets.h"
+#include "content/AssetPath.h"
 #include "engine/anim/StandardHumanoid.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -84,7 +84,7 @@ void Dress(engine::AnimatorComponent& figure, const OnlookerDef& def) {
 std::shared_ptr<const engine::AnimatorController> OnlookerController(std::string* error) {
   static std::shared_ptr<const engine::AnimatorController> cached;
   if (cached) return cached;
-  auto clips = LoadPoseClips(StageAssetPath("stages/onlooker_clips.json"));
+  auto clips = LoadPoseClips(AssetPath("stages/onlooker_clips.json"));
   if (!clips) {
     if (error) *error = clips.Error();
     return nullptr;

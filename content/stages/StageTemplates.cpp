@@ -1,7 +1,7 @@
 #include "content/stages/StageTemplates.h"
 
 #include "content/stages/OnlookerFigure.h"
-#include "content/stages/StageAssets.h"
+#include "content/AssetPath.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
@@ -35,7 +35,7 @@ void BuildFloor(engine::Scene& scene, engine::Transform* parent, glm::vec3 colou
 
 const std::vector<StageDef>& StageDefs() {
   static const std::vector<StageDef> defs = [] {
-    auto loaded = LoadStageDefs(StageAssetPath(kStagesFile));
+    auto loaded = LoadStageDefs(AssetPath(kStagesFile));
     if (!loaded) {
       engine::Log("Stages: " + loaded.Error());
       return std::vector<StageDef>{};

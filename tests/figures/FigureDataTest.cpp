@@ -3,7 +3,7 @@
 #include <cmath>
 #include <set>
 
-#include "content/figures/AssetPath.h"
+#include "content/AssetPath.h"
 #include "content/figures/FigureModelData.h"
 #include "content/figures/FigureSkeleton.h"
 #include "engine/ragdoll/HumanoidRagdoll.h"

@@ -1,4 +1,4 @@
-#include "content/figures/AssetPath.h"
+#include "content/AssetPath.h"
 
 #include <cstdlib>
 
