@@ -70,20 +70,15 @@ void Delay(float seconds, std::function<void()> call, engine::Component* owner, 
 // --- set-up ---------------------------------------------------------------------------------------------
 
 void GamePanel::Awake() {
-    switch (LanguageManage::LanguageOfTag(engine::Device::SystemLanguage())) {
-        case TextLanguage::ChineseSimplified:
-            if (nextText) nextText->text = "继续";
-            if (helpText) helpText->text = "帮助他！";
-            if (btnJumpNextTxt) btnJumpNextTxt->text = "跳过";
-            break;
-        case TextLanguage::ChineseTraditional:
-            if (nextText) nextText->text = "繼續";
-            if (helpText) helpText->text = "幫助他！";
-            if (btnJumpNextTxt) btnJumpNextTxt->text = "跳過";
-            break;
-        default:
-            break;  // other languages keep the labels the screen was built with
-    }
+    // Other languages keep the labels the screen was built with.
+    const TextLanguage language = LanguageManage::LanguageOfTag(engine::Device::SystemLanguage());
+    auto relabel = [language](engine::Text* text, std::string_view label) {
+        const std::string_view localised = LanguageManage::PanelLabel(language, label);
+        if (text && !localised.empty()) text->text = std::string(localised);
+    };
+    relabel(nextText.Get(), "Next");
+    relabel(helpText.Get(), "Help");
+    relabel(btnJumpNextTxt.Get(), "Skip");
     SetShown(btnJumpNext.Get(), false);
 }
 

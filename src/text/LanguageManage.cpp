@@ -85,3 +85,21 @@ std::string LanguageManage::GetLanguageByKeyFor(std::string_view key, std::strin
 std::string LanguageManage::GetLanguageByKey(std::string_view Key) {
   return GetLanguageByKeyFor(Key, engine::Device::SystemLanguage());
 }
+
+std::string_view LanguageManage::PanelLabel(TextLanguage language, std::string_view label) {
+  struct Row {
+    std::string_view label, simplified, traditional;
+  };
+  static constexpr Row kRows[] = {
+      {"Next", "继续", "繼續"},
+      {"Help", "帮助他！", "幫助他！"},
+      {"Skip", "跳过", "跳過"},
+  };
+  for (const Row& row : kRows) {
+    if (row.label != label) continue;
+    if (language == TextLanguage::ChineseSimplified) return row.simplified;
+    if (language == TextLanguage::ChineseTraditional) return row.traditional;
+    return {};
+  }
+  return {};
+}

@@ -36,4 +36,8 @@ class LanguageManage {
   static TextLanguage LanguageOfTag(std::string_view languageTag);
   /// The text for `key` in one language column ("" for an unknown key). Points into static storage.
   static std::string_view TextFor(TextLanguage language, std::string_view key);
+
+  /// The play screen's labels that the device language replaces: "Next", "Help" and "Skip" in the
+  /// two Chinese scripts; "" for every other language, which keeps the labels the screen was built with.
+  static std::string_view PanelLabel(TextLanguage language, std::string_view label);
 };

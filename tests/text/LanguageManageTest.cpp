@@ -175,3 +175,18 @@ TEST(LanguageManage, DeviceLanguageIsReadOnEveryCall) {
 }
 
 }  // namespace
+
+TEST(PanelLabels, OnlyTheChineseScriptsReplaceTheScreensLabels) {
+    struct Case {
+        TextLanguage language;
+        const char* label;
+        const char* want;
+    };
+    for (Case c : {Case{TextLanguage::ChineseSimplified, "Next", "继续"}, Case{TextLanguage::ChineseSimplified, "Help", "帮助他！"},
+                   Case{TextLanguage::ChineseSimplified, "Skip", "跳过"}, Case{TextLanguage::ChineseTraditional, "Next", "繼續"},
+                   Case{TextLanguage::ChineseTraditional, "Help", "幫助他！"}, Case{TextLanguage::ChineseTraditional, "Skip", "跳過"},
+                   Case{TextLanguage::Japanese, "Help", ""}, Case{TextLanguage::English, "Next", ""},
+                   Case{TextLanguage::ChineseSimplified, "Level", ""}}) {
+        EXPECT_EQ(LanguageManage::PanelLabel(c.language, c.label), c.want) << c.label;
+    }
+}
