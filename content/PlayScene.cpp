@@ -5,6 +5,7 @@
 #include "camera/CameraRig.h"
 #include "camera/MainCamera.h"
 #include "content/HubTemplate.h"
+#include "content/PlayScreen.h"
 #include "content/animators/DefenderController.h"
 #include "content/attacks/AttackCatalogue.h"
 #include "content/figures/BodyTemplate.h"
@@ -121,7 +122,7 @@ void BuildScene(engine::Scene& scene, bool feedback) {
     });
 
     TouchControl* touch = scene.CreateGameObject("TouchControl")->AddComponent<TouchControl>();
-    GamePanel* panel = GamePanel::BuildScreen(scene, touch);
+    GamePanel* panel = BuildPlayScreen(scene, touch);
     if (panel) panel->gameController = controller;
 
     controller->cameraFollow = rig.follow;
@@ -129,7 +130,7 @@ void BuildScene(engine::Scene& scene, bool feedback) {
     controller->sceneNode = sceneNode;
     controller->gamePanel = panel;
     controller->roleControl = roles;
-    if (feedback) FightFeedback::Build(scene, roles, panel);
+    if (feedback) BuildFightFeedback(scene, roles, panel);
     root->SetActive(true);
 }
 

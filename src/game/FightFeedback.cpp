@@ -43,8 +43,6 @@ const FightFeedback::Feel kFeels[] = {
 
 /// Bone displacement per frame at which a kick is at its strongest (world units).
 constexpr float kStrongMove = 0.04f;
-/// The ring is a little wider than the marker it surrounds (canvas units).
-constexpr float kRingSize = 250.0f;
 /// Following the fall: the drawn camera keeps its eye on a point between the fighters, mostly the
 /// falling attacker, takes that much of the point's movement along, pushes in while it falls and
 /// draws back once it lies (so the defender's win is in the picture), at this rate per second.
@@ -61,25 +59,6 @@ void SetShown(engine::Component* c, bool shown) {
     if (c && c->gameObject().activeSelf() != shown) c->gameObject().SetActive(shown);
 }
 
-engine::RectTransform* AddRect(engine::Scene& scene, const char* name, engine::Transform& parent, glm::vec2 anchorLo,
-                               glm::vec2 anchorHi, glm::vec2 size) {
-    engine::GameObject* go = scene.CreateGameObject(name, &parent);
-    return go->AddComponent<engine::RectTransform>(
-        [&](engine::RectTransform& r) { r.Set(anchorLo, anchorHi, {0.5f, 0.5f}, {0.0f, 0.0f}, size); });
-}
-
-engine::Image* AddImage(engine::RectTransform* rect, const char* sprite) {
-    return rect->gameObject().AddComponent<engine::Image>([&](engine::Image& i) {
-        i.sprite = sprite;
-        i.color = glm::vec4(1.0f, 1.0f, 1.0f, 0.0f);
-        i.raycastTarget = false;
-    });
-}
-
-void PlayEffect(void (Sound::*effect)()) {
-    if (::Sound* sound = GlobalHandle::Sound()) (sound->*effect)();
-}
-
 }  // namespace
 
 const FightFeedback::Feel* FightFeedback::FeelOf(const std::string& kind) {
@@ -87,35 +66,6 @@ const FightFeedback::Feel* FightFeedback::FeelOf(const std::string& kind) {
         if (kind == f.kind) return &f;
     }
     return nullptr;
-}
-
-FightFeedback* FightFeedback::Build(engine::Scene& scene, RoleControl* roles, GamePanel* panel) {
-    engine::GameObject* root = scene.CreateGameObject("FightFeedback");
-    root->AddComponent<engine::RectTransform>();
-    root->AddComponent<engine::CanvasScaler>([](engine::CanvasScaler& s) { s.matchWidthOrHeight = 0.5f; });
-    // Above the play screen: the ring surrounds its marker, the flash covers it.
-    root->AddComponent<engine::Canvas>([](engine::Canvas& c) {
-        c.planeDistance = 1.0f;
-        c.sortingOrder = 1;
-    });
-    engine::Transform& at = root->transform();
-    engine::RectTransform* flash = AddRect(scene, "ScreenFlash", at, {0.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 0.0f});
-    engine::Image* flashImage = AddImage(flash, "");
-    engine::RectTransform* ring = AddRect(scene, "CounterRing", at, {0.5f, 0.5f}, {0.5f, 0.5f}, glm::vec2(kRingSize));
-    engine::Image* ringPicture = AddImage(ring, "counter_ring");
-    engine::RectTransform* mark = AddRect(scene, "ImpactMark", at, {0.5f, 0.5f}, {0.5f, 0.5f}, glm::vec2(300.0f));
-    engine::Image* markPicture = AddImage(mark, "impact_block");
-    for (engine::RectTransform* r : {flash, ring, mark}) r->gameObject().SetActive(false);
-
-    return root->AddComponent<FightFeedback>([&](FightFeedback& f) {
-        f.roleControl = roles;
-        f.gamePanel = panel;
-        f.impactMark = mark;
-        f.impactImage = markPicture;
-        f.screenFlash = flashImage;
-        f.counterRing = ring;
-        f.ringImage = ringPicture;
-    });
 }
 
 void FightFeedback::Awake() {
@@ -167,10 +117,10 @@ void FightFeedback::OnImpact(const char* kind, glm::vec3 point, float strength) 
         kickFresh_ = true;
     }
 
-    if (feel == &kFeels[0]) PlayEffect(&Sound::HammerHit);
-    if (feel == &kFeels[1]) PlayEffect(&Sound::BloodSplater);
+    if (feel == &kFeels[0]) GlobalHandle::PlayEffect(&Sound::HammerHit);
+    if (feel == &kFeels[1]) GlobalHandle::PlayEffect(&Sound::BloodSplater);
     if (feel == &kFeels[2]) {
-        PlayEffect(&Sound::SpearHit);
+        GlobalHandle::PlayEffect(&Sound::SpearHit);
         following_ = FollowPoint(hipsAtCounter_);
         fallHeard_ = false;
         sinceCounter_ = 0.0f;
@@ -212,7 +162,7 @@ void FightFeedback::LateUpdate() {
         const bool dead = ragdoll && ragdoll->State() == engine::RagdollState::Dead;
         if ((dead && HipsOf(attacker, hips) && hips.y < kLandedHips) || sinceCounter_ >= kFallHeardBy) {
             fallHeard_ = true;
-            PlayEffect(&Sound::EnemyDeath);
+            GlobalHandle::PlayEffect(&Sound::EnemyDeath);
         }
     }
 }

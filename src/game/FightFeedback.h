@@ -56,9 +56,6 @@ public:
     engine::Ref<engine::RectTransform> counterRing;
     engine::Ref<engine::Image> ringImage;
 
-    /// Builds the feedback ("FightFeedback", with its canvas above the play screen's) and subscribes
-    /// it to `roles`.
-    static FightFeedback* Build(engine::Scene& scene, RoleControl* roles, GamePanel* panel);
 
     /// Wall seconds the window should hold the picture after this frame; taken once (then 0).
     double TakeHitStop();

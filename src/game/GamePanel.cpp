@@ -6,16 +6,13 @@
 #include "camera/MainCamera.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Events.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ParticleEffect.h"
 #include "engine/ui/RectTransform.h"
@@ -48,11 +45,6 @@ float CanvasScale(const engine::RectTransform& element) {
 int CurrentGameLevel() {
     ::GameDefine* define = GlobalHandle::GameDefine();
     return define ? define->GameLevel : -1;
-}
-
-// An effect of the hub's sound player (which stays silent while switched off).
-void PlayEffect(void (Sound::*effect)()) {
-    if (::Sound* sound = GlobalHandle::Sound()) (sound->*effect)();
 }
 
 // The hub's delayed call (owned by `owner`, or by the hub when none is given). Without a hub (the
@@ -90,7 +82,7 @@ void GamePanel::Start() {
     UpdateVibrationState();
     UpdateSoundState();
     SetShown(handTrans.Get(), false);
-    PlayEffect(&Sound::LevelOneStart);
+    GlobalHandle::PlayEffect(&Sound::LevelOneStart);
 }
 
 void GamePanel::OnDestroy() {
@@ -305,7 +297,7 @@ void GamePanel::GameLevelWin() {
         if (particle) particle->Play();
     }
     engine::Events::Emit("win", {{"attempts", attackTimes}});
-    PlayEffect(&Sound::GameWin);
+    GlobalHandle::PlayEffect(&Sound::GameWin);
     // Owned by the hub: a reload within the second finds the button gone and does nothing.
     engine::Ref<engine::Button> next = nextBtn;
     Delay(1.0f, [next] { SetShown(next.Get(), true); }, nullptr, *this);
@@ -370,149 +362,4 @@ void GamePanel::UpdateSoundState() {
     SetShown(soundImg[0].Get(), false);
     SetShown(soundImg[1].Get(), false);
     SetShown(soundImg[on ? 0 : 1].Get(), true);
-}
-
-// --- the layout -----------------------------------------------------------------------------------------
-// Written in canvas units for the 1080 x 1920 reference screen, origin bottom-left.
-
-namespace {
-
-engine::RectTransform* AddRect(engine::Scene& scene, const char* name, engine::Transform& parent, glm::vec2 anchor,
-                               glm::vec2 pivot, glm::vec2 position, glm::vec2 size) {
-    engine::GameObject* go = scene.CreateGameObject(name, &parent);
-    return go->AddComponent<engine::RectTransform>(
-        [&](engine::RectTransform& r) { r.Set(anchor, anchor, pivot, position, size); });
-}
-
-engine::RectTransform* AddStretch(engine::Scene& scene, const char* name, engine::Transform& parent) {
-    engine::GameObject* go = scene.CreateGameObject(name, &parent);
-    return go->AddComponent<engine::RectTransform>([](engine::RectTransform& r) {
-        r.Set({0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f});
-    });
-}
-
-engine::Text* AddLabel(engine::Scene& scene, const char* name, engine::Transform& parent, const char* text,
-                       int fontSize) {
-    engine::RectTransform* rect = AddStretch(scene, name, parent);
-    return rect->gameObject().AddComponent<engine::Text>([&](engine::Text& t) {
-        t.text = text;
-        t.fontSize = fontSize;
-        t.raycastTarget = false;
-    });
-}
-
-engine::Image* AddImage(engine::RectTransform* rect, const char* sprite, glm::vec4 colour) {
-    return rect->gameObject().AddComponent<engine::Image>([&](engine::Image& i) {
-        i.sprite = sprite;
-        i.color = colour;
-    });
-}
-
-// A button with a plate and a label filling it.
-engine::Button* AddButton(engine::Scene& scene, const char* name, engine::Transform& parent, glm::vec2 anchor,
-                          glm::vec2 pivot, glm::vec2 position, glm::vec2 size, const char* sprite, const char* label,
-                          engine::Text** labelOut) {
-    engine::RectTransform* rect = AddRect(scene, name, parent, anchor, pivot, position, size);
-    AddImage(rect, sprite, {1.0f, 1.0f, 1.0f, 1.0f});
-    engine::Button* button = rect->gameObject().AddComponent<engine::Button>();
-    if (label) {
-        engine::Text* text = AddLabel(scene, "Text", rect->transform(), label, 64);
-        if (labelOut) *labelOut = text;
-    }
-    return button;
-}
-
-}  // namespace
-
-GamePanel* GamePanel::BuildScreen(engine::Scene& scene, TouchControl* touch) {
-    engine::GameObject* canvasObj = scene.CreateGameObject("GameCanvas");
-    canvasObj->AddComponent<engine::RectTransform>();
-    canvasObj->AddComponent<engine::CanvasScaler>([](engine::CanvasScaler& s) { s.matchWidthOrHeight = 0.5f; });
-    canvasObj->AddComponent<engine::Canvas>([](engine::Canvas& c) { c.planeDistance = 1.0f; });
-    if (!scene.Find("EventSystem")) scene.CreateGameObject("EventSystem")->AddComponent<engine::EventSystem>();
-
-    engine::RectTransform* panelRect = AddStretch(scene, "GamePanel", canvasObj->transform());
-    engine::Transform& root = panelRect->transform();
-
-    engine::Text* levelText = AddLabel(scene, "GameLevel", root, "Level 1", 88);
-    levelText->gameObject().GetComponent<engine::RectTransform>()->Set({0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 1.0f},
-                                                                       {0.0f, -200.0f}, {800.0f, 140.0f});
-    engine::Text* winLabel = AddLabel(scene, "WinText", root, "You win!", 120);
-    winLabel->gameObject().GetComponent<engine::RectTransform>()->Set({0.5f, 0.72f}, {0.5f, 0.72f}, {0.5f, 0.5f},
-                                                                      {0.0f, 0.0f}, {900.0f, 220.0f});
-    winLabel->gameObject().SetActive(false);
-
-    // The markers and the pointing hand sit below the buttons, so buttons stay pressable over them.
-    engine::RectTransform* hand = AddRect(scene, "TouchHand", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {190.0f, 190.0f});
-    AddImage(hand, "marker_hand", {0.3f, 0.8f, 1.0f, 0.8f});
-    engine::RectTransform* foot = AddRect(scene, "TouchFoot", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {190.0f, 190.0f});
-    AddImage(foot, "marker_foot", {1.0f, 0.6f, 0.2f, 0.8f});
-    engine::RectTransform* pointer = AddRect(scene, "PointingHand", root, {0.5f, 0.5f}, {0.3f, 0.9f}, {}, {160.0f, 160.0f});
-    engine::Image* pointerImg = AddImage(pointer, "pointing_hand", {1.0f, 1.0f, 1.0f, 0.0f});
-    pointer->gameObject().SetActive(false);
-
-    std::vector<engine::Ref<engine::ParticleEffect>> particles;
-    for (float x : {0.3f, 0.7f}) {
-        engine::RectTransform* p = AddRect(scene, "WinParticle", root, {x, 0.72f}, {0.5f, 0.5f}, {}, {10.0f, 10.0f});
-        particles.emplace_back(p->gameObject().AddComponent<engine::ParticleEffect>(
-            [x](engine::ParticleEffect& e) { e.seed = x < 0.5f ? 11u : 23u; }));
-    }
-
-    engine::Text* helpLabel = nullptr;
-    engine::Text* nextLabel = nullptr;
-    engine::Text* skipLabel = nullptr;
-    engine::Button* help = AddButton(scene, "HelpBtn", root, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 300.0f},
-                                     {560.0f, 190.0f}, "button_help", "Help him!", &helpLabel);
-    engine::Button* next = AddButton(scene, "NextBtn", root, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 300.0f},
-                                     {560.0f, 190.0f}, "button_next", "Next", &nextLabel);
-    engine::Button* skip = AddButton(scene, "JumpBtn", root, {1.0f, 0.0f}, {1.0f, 0.0f}, {-60.0f, 110.0f},
-                                     {300.0f, 140.0f}, "button_skip", "Skip", &skipLabel);
-    helpLabel->color.w = 0.0f;  // the pulse fades it in
-    engine::Button* vibration = AddButton(scene, "ZhengdongBtn", root, {0.0f, 1.0f}, {0.0f, 1.0f}, {60.0f, -60.0f},
-                                          {150.0f, 150.0f}, "button_round", nullptr, nullptr);
-    engine::Image* iconOn = AddImage(AddStretch(scene, "VibrationOn", vibration->transform()), "vibration_on",
-                                     {1.0f, 1.0f, 1.0f, 1.0f});
-    engine::Image* iconOff = AddImage(AddStretch(scene, "VibrationOff", vibration->transform()), "vibration_off",
-                                      {1.0f, 1.0f, 1.0f, 1.0f});
-    engine::Button* soundToggle = AddButton(scene, "SoundBtn", root, {0.0f, 1.0f}, {0.0f, 1.0f}, {240.0f, -60.0f},
-                                            {150.0f, 150.0f}, "button_round", nullptr, nullptr);
-    engine::Image* soundOn = AddImage(AddStretch(scene, "SoundOn", soundToggle->transform()), "sound_on",
-                                      {1.0f, 1.0f, 1.0f, 1.0f});
-    engine::Image* soundOff = AddImage(AddStretch(scene, "SoundOff", soundToggle->transform()), "sound_off",
-                                       {1.0f, 1.0f, 1.0f, 1.0f});
-
-    GamePanel* panel = panelRect->gameObject().AddComponent<GamePanel>([&](GamePanel& g) {
-        g.helpText = helpLabel;
-        g.helpBtn = help;
-        g.nextBtn = next;
-        g.nextText = nextLabel;
-        g.winText = winLabel;
-        g.gameLevelText = levelText;
-        g.zhengdongBtn = vibration;
-        g.zhengdongImg = {engine::Ref<engine::Image>(iconOn), engine::Ref<engine::Image>(iconOff)};
-        g.touchHandImg = hand;
-        g.touchFootImg = foot;
-        g.touchControl = touch;
-        g.winParticle = particles;
-        g.handTrans = pointer;
-        g.handImg = pointerImg;
-        g.btnJumpNext = skip;
-        g.btnJumpNextTxt = skipLabel;
-        g.soundBtn = soundToggle;
-        g.soundImg = {engine::Ref<engine::Image>(soundOn), engine::Ref<engine::Image>(soundOff)};
-    });
-    engine::Ref<GamePanel> self(panel);
-    help->onClick = [self] { if (self) self->Btn_ClickToHelp(); };
-    next->onClick = [self] { if (self) self->GameNextLevel(); };
-    skip->onClick = [self] { if (self) self->GameJumpLevel(); };
-    vibration->onClick = [self] { if (self) self->btn_ChangeZhengdong(); };
-    soundToggle->onClick = [self] { if (self) self->btn_ChangeSound(); };
-    // Every other button clicks first (the sound toggle confirms itself).
-    for (engine::Button* button : {help, next, skip, vibration}) {
-        button->onClick = [call = std::move(button->onClick)] {
-            PlayEffect(&Sound::Sound_Btn);
-            if (call) call();
-        };
-    }
-    return panel;
 }

@@ -60,10 +60,6 @@ public:
     /// Element 0: sound on, element 1: sound off.
     std::array<engine::Ref<engine::Image>, 2> soundImg;
 
-    /// Builds the screen under a new canvas (with scaler and event system) and binds its buttons.
-    /// `touch` is the scene's touch adapter; set gameController afterwards.
-    static GamePanel* BuildScreen(engine::Scene& scene, TouchControl* touch);
-
     // Button handlers.
     /// Starts the fight.
     void Btn_ClickToHelp();

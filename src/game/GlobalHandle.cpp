@@ -64,9 +64,11 @@ void GlobalHandle::ShowAlert(const std::string& content, const std::string& sure
 }
 
 std::function<void()> GlobalHandle::ButtonSound() {
-    return [] {
-        if (::Sound* sound = GlobalHandle::Sound()) sound->Sound_Btn();
-    };
+    return [] { PlayEffect(&::Sound::Sound_Btn); };
+}
+
+void GlobalHandle::PlayEffect(void (::Sound::*effect)()) {
+    if (::Sound* sound = GlobalHandle::Sound()) (sound->*effect)();
 }
 
 void GlobalHandle::ShowWait() { OverlayShowWait(gameObject().scene(), gameWaitShow); }

@@ -51,6 +51,8 @@ public:
     void ShowWait();
     /// The button click of the hub's sound player, for overlays to play on a press.
     static std::function<void()> ButtonSound();
+    /// Plays one of the sound player's effects (silent while the player is switched off or missing).
+    static void PlayEffect(void (::Sound::*effect)());
     void HideWait();
 
     void PhoneVibration(const std::string& level);

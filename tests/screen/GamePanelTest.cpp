@@ -15,6 +15,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/Text.h"
+#include "content/PlayScreen.h"
 #include "game/GamePanel.h"
 #include "input/TouchControl.h"
 
@@ -45,7 +46,7 @@ protected:
     void Build() {
         BuildCameraRig(rt.GetScene());
         touch = rt.GetScene().CreateGameObject("TouchControl")->AddComponent<TouchControl>();
-        panel = GamePanel::BuildScreen(rt.GetScene(), touch);
+        panel = content::BuildPlayScreen(rt.GetScene(), touch);
         Run(kFrame);
     }
     void Run(float seconds) {
@@ -88,7 +89,7 @@ TEST_F(PanelFixture, LabelsFollowTheDeviceLanguage) {
                           {"ru", "Next", "Help him!", "Skip"}};
     for (const Case& c : cases) {
         engine::Device::SetLanguageOverride(c.lang);
-        GamePanel* p = GamePanel::BuildScreen(rt.GetScene(), nullptr);
+        GamePanel* p = content::BuildPlayScreen(rt.GetScene(), nullptr);
         EXPECT_EQ(p->nextText->text, c.next) << c.lang;
         EXPECT_EQ(p->helpText->text, c.help) << c.lang;
         EXPECT_EQ(p->btnJumpNextTxt->text, c.skip) << c.lang;
