@@ -64,6 +64,9 @@ GamePanel* BuildPlayScreen(engine::Scene& scene, TouchControl* touch) {
     engine::Button* skip = ui::LabelledButton(scene, "JumpBtn", root, {1.0f, 0.0f}, {1.0f, 0.0f}, {-60.0f, 110.0f},
                                      {300.0f, 140.0f}, "button_skip", "Skip", &skipLabel);
     helpLabel->color.w = 0.0f;  // the pulse fades it in
+    // The help plate carries a plus sign on its left: the label takes the rest.
+    helpLabel->gameObject().GetComponent<engine::RectTransform>()->Set({0.2f, 0.0f}, {0.97f, 1.0f}, {0.5f, 0.5f},
+                                                                       {0.0f, 0.0f}, {0.0f, 0.0f});
     engine::Button* vibration = ui::LabelledButton(scene, "ZhengdongBtn", root, {0.0f, 1.0f}, {0.0f, 1.0f}, {60.0f, -60.0f},
                                           {150.0f, 150.0f}, "button_round", nullptr, nullptr);
     engine::Image* iconOn = ui::Picture(*ui::Stretch(scene, "VibrationOn", vibration->transform()), "vibration_on",
