@@ -16,6 +16,7 @@
 #include "apps/counterpose/WindowRunner.h"
 #include "content/PlayScene.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -212,6 +213,9 @@ int RunWindowed(const app::Options& options, app::WindowRunner& runner) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // One context for the whole run, current before anything reads a setting.
+    engine::Context context;
+    context.MakeCurrent();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     WindowOptions windowOptions;

@@ -6,6 +6,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 
 namespace engine::AudioDevice {
@@ -13,30 +14,31 @@ namespace {
 
 enum class State { Untried, Real, Null };
 
+// The audio output of a context. When the context ends, a device it opened closes; clips and sources freed
+// after that (or in another context) see no real device and skip OpenAL.
 struct Output {
     State state = State::Untried;
     bool forceNull = false;
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
+
+    Output() = default;
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+    ~Output() { Close(); }
+
+    void Close() {
+        if (state != State::Real) return;
+        state = State::Null;
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(context);
+        alcCloseDevice(device);
+        context = nullptr;
+        device = nullptr;
+    }
 };
 
-// Never destroyed: clips and sources may outlive any static order at exit, and the OS frees the device.
-Output& Out() {
-    static Output* out = new Output;
-    return *out;
-}
-
-// At exit the device goes first; clips and sources freed later see the null backend and skip OpenAL.
-void CloseAtExit() {
-    Output& o = Out();
-    if (o.state != State::Real) return;
-    o.state = State::Null;
-    alcMakeContextCurrent(nullptr);
-    alcDestroyContext(o.context);
-    alcCloseDevice(o.device);
-    o.context = nullptr;
-    o.device = nullptr;
-}
+Output& Out() { return Context::Current().Get<Output>(); }
 
 bool NullRequested() {
     const char* env = std::getenv("CP_AUDIO");
@@ -71,7 +73,6 @@ bool EnsureOpen() {
         return false;
     }
     o.state = State::Real;
-    std::atexit(CloseAtExit);
     return true;
 }
 

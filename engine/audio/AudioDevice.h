@@ -2,7 +2,7 @@
 
 namespace engine {
 
-/// The process's audio output. Opens the default OpenAL device on first use; when none opens (a
+/// The audio output of the current context. Opens the default OpenAL device on first use; when none opens (a
 /// headless machine, no sound card) or the null backend was chosen, sounds play silently: sources
 /// still keep time and report playing and stopping, so the game behaves the same without sound.
 namespace AudioDevice {

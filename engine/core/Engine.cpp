@@ -5,30 +5,34 @@
 
 namespace engine {
 namespace {
-Engine* g_engine = nullptr;
-}
+// The engine running in a context.
+struct EngineSlot {
+    Engine* engine = nullptr;
+};
+}  // namespace
 
-Engine::Engine() {
-    assert(!g_engine && "one Engine at a time");
-    g_engine = this;
-    Time::time_ = 0;
-    Time::deltaTime_ = 0;
-    Time::frameCount_ = 0;
-    scene_ = std::make_unique<Scene>();
+Engine::Engine(Context& context) : context_(context) {
+    EngineSlot& slot = context_.Get<EngineSlot>();
+    assert(!slot.engine && "one Engine per context at a time");
+    slot.engine = this;
+    context_.Get<Time::State>() = {};
+    scene_ = std::make_unique<Scene>(context_);
 }
 
 Engine::~Engine() {
+    Context::Scope scope(context_);  // objects and routines die in their own run
     scene_.reset();
     routines_.KillAll();
-    g_engine = nullptr;
+    context_.Get<EngineSlot>().engine = nullptr;
 }
 
 Engine& Engine::Get() {
-    assert(g_engine && "no Engine");
-    return *g_engine;
+    Engine* engine = Context::Current().Get<EngineSlot>().engine;
+    assert(engine && "no Engine");
+    return *engine;
 }
 
-bool Engine::Exists() { return g_engine != nullptr; }
+bool Engine::Exists() { return Context::Current().Get<EngineSlot>().engine != nullptr; }
 
 int Engine::AddHook(Phase phase, std::function<void()> fn) {
     int id = nextHookId_++;
@@ -62,9 +66,11 @@ void Engine::ForEachComponent(Fn&& fn) {
 
 void Engine::Frame(float dt) {
     if (paused_) return;
-    Time::frameCount_ += 1;
-    Time::deltaTime_ = dt;
-    Time::time_ += dt;
+    Context::Scope scope(context_);  // the frame runs in its own run's state
+    Time::State& clock = context_.Get<Time::State>();
+    clock.frameCount += 1;
+    clock.deltaTime = dt;
+    clock.time += dt;
 
     scene_->RunStarts();
     if (!started_) {
@@ -93,7 +99,7 @@ void Engine::Frame(float dt) {
     ForEachComponent([](Component& c) { c.Update(); });
 
     // 4. routines that are due
-    routines_.Tick(Time::time_, Time::frameCount_, false);
+    routines_.Tick(clock.time, clock.frameCount, false);
 
     // 5. tweens, 6. animators
     RunHooks(Phase::Tweens);
@@ -105,7 +111,7 @@ void Engine::Frame(float dt) {
 
     // 8. render, end-of-frame routines, destroys, a requested load
     RunHooks(Phase::Render);
-    routines_.Tick(Time::time_, Time::frameCount_, true);
+    routines_.Tick(clock.time, clock.frameCount, true);
     scene_->FlushDestroyed();
     if (scene_->LoadRequested()) scene_->Load();
 }
@@ -113,6 +119,7 @@ void Engine::Frame(float dt) {
 void Engine::SetPaused(bool paused) {
     if (paused_ == paused) return;
     paused_ = paused;
+    Context::Scope scope(context_);
     auto list = scene_->LiveComponents();
     std::vector<Ref<Component>> refs(list.begin(), list.end());
     for (auto& ref : refs) {

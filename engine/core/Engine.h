@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Context.h"
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -21,11 +22,12 @@ enum class Phase {
     kCount
 };
 
-/// The one engine of the process: the scene, the routines and the frame loop. Create one (the app
-/// or a test fixture does); Get() reaches it from anywhere.
+/// The engine of a run: the scene, the routines and the frame loop. Create one per context (the app
+/// or a test fixture does); Get() reaches the current context's engine from anywhere.
 class Engine {
 public:
-    Engine();
+    /// An engine in `context` (one at a time per context); its game time starts at 0.
+    explicit Engine(Context& context = Context::Current());
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -34,13 +36,14 @@ public:
     static bool Exists();
 
     Scene& GetScene() { return *scene_; }
+    Context& GetContext() { return context_; }
     RoutineScheduler& Routines() { return routines_; }
 
     /// Adds engine-level work to a phase; runs in the order added. Returns an id for RemoveHook.
     int AddHook(Phase phase, std::function<void()> fn);
     void RemoveHook(int id);
 
-    /// Runs one frame of `dt` seconds, in the fixed order the game relies on.
+    /// Runs one frame of `dt` seconds, in the fixed order the game relies on, with its context current.
     void Frame(float dt);
 
     /// Pause (true) or resume (false) of the app, delivered to every component.
@@ -56,6 +59,7 @@ private:
         int id;
         std::function<void()> fn;
     };
+    Context& context_;
     RoutineScheduler routines_;
     std::unique_ptr<Scene> scene_;
     std::vector<Hook> hooks_[static_cast<int>(Phase::kCount)];

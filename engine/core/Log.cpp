@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Context.h"
+
 namespace engine {
 namespace {
 
@@ -12,33 +14,37 @@ struct Sink {
     std::function<void(std::string_view)> fn;
 };
 
-std::vector<Sink>& Sinks() {
-    static std::vector<Sink> sinks;
-    return sinks;
-}
-bool g_toStderr = true;
-int g_nextSinkId = 1;
+// The log sinks of a context (the events file and the log file listen here).
+struct LogState {
+    std::vector<Sink> sinks;
+    bool toStderr = true;
+    int nextSinkId = 1;
+};
+
+LogState& State() { return Context::Current().Get<LogState>(); }
 
 }  // namespace
 
 void Log(std::string_view text) {
-    if (g_toStderr) {
+    LogState& s = State();
+    if (s.toStderr) {
         std::fwrite(text.data(), 1, text.size(), stderr);
         std::fputc('\n', stderr);
     }
     // Copy: a sink may remove itself or add another while we deliver.
-    auto sinks = Sinks();
+    auto sinks = s.sinks;
     for (auto& sink : sinks) sink.fn(text);
 }
 
 int AddLogSink(std::function<void(std::string_view)> sink) {
-    int id = g_nextSinkId++;
-    Sinks().push_back({id, std::move(sink)});
+    LogState& s = State();
+    int id = s.nextSinkId++;
+    s.sinks.push_back({id, std::move(sink)});
     return id;
 }
 
 void RemoveLogSink(int id) {
-    auto& sinks = Sinks();
+    auto& sinks = State().sinks;
     for (auto it = sinks.begin(); it != sinks.end(); ++it) {
         if (it->id == id) {
             sinks.erase(it);
@@ -47,6 +53,6 @@ void RemoveLogSink(int id) {
     }
 }
 
-void SetLogToStderr(bool on) { g_toStderr = on; }
+void SetLogToStderr(bool on) { State().toStderr = on; }
 
 }  // namespace engine

@@ -6,7 +6,8 @@
 
 namespace engine {
 
-/// Writes one diagnostic line, unchanged, to stderr and to every sink (the events file listens here).
+/// Writes one diagnostic line, unchanged, to stderr and to every sink of the current context (the events
+/// file listens here).
 void Log(std::string_view text);
 
 /// A listener for log lines; returns an id for RemoveLogSink.

@@ -2,6 +2,8 @@
 
 namespace engine {
 namespace {
+// Process-wide on purpose, not per context: ids key physics bodies and contacts and compare objects, and an
+// object made in one context (a test's, the default one) must never share an id with one made in another.
 int g_nextInstanceId = 1;
 }
 

@@ -7,6 +7,8 @@
 
 namespace engine {
 namespace {
+// The routine resuming right now: an execution detail of the one thread that runs coroutines, not state of
+// a run, so it stays outside the context.
 detail::RoutineTask* g_current = nullptr;
 }  // namespace
 

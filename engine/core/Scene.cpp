@@ -8,9 +8,10 @@
 
 namespace engine {
 
-Scene::Scene() = default;
+Scene::Scene(Context& context) : context_(context) {}
 
 Scene::~Scene() {
+    Context::Scope scope(context_);  // objects release what they hold in their own run
     // Free everything, children before parents, with the usual OnDestroy calls.
     for (GameObject* go : RootObjects()) {
         MarkDestroy(*go);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
 
 namespace engine {
@@ -19,10 +20,11 @@ struct Template {
 };
 
 /// Owns the game objects. Destroy is deferred to the end of the frame; the play scene can be
-/// rebuilt (reloaded), keeping the objects marked with DontDestroyOnLoad.
+/// rebuilt (reloaded), keeping the objects marked with DontDestroyOnLoad. A scene belongs to the context
+/// it was made in: its objects reach their run's state (screen, prefs, physics...) through context().
 class Scene {
 public:
-    Scene();
+    explicit Scene(Context& context = Context::Current());
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -68,6 +70,8 @@ public:
     /// Components added but not yet started.
     void RunStarts();
     size_t ObjectCount() const { return objects_.size(); }
+    /// The context this scene was made in.
+    Context& context() const { return context_; }
 
 private:
     friend class GameObject;
@@ -77,6 +81,7 @@ private:
     void FreeObject(GameObject* go);
     void FreeComponent(Component* c);
 
+    Context& context_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;
     std::vector<Component*> updateOrder_;

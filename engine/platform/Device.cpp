@@ -10,6 +10,7 @@
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/Prefs.h"
@@ -17,10 +18,15 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 namespace engine::Device {
 namespace {
 
-std::string g_dataFolder;
-std::string g_languageOverride;
-std::string g_deviceId;
-bool g_screenSleepAllowed = true;
+// The device as a context sees it: its data folder, language override, id and screen sleep.
+struct DeviceState {
+    std::string dataFolder;
+    std::string languageOverride;
+    std::string deviceId;
+    bool screenSleepAllowed = true;
+};
+
+DeviceState& State() { return Context::Current().Get<DeviceState>(); }
 
 std::string DefaultDataFolder() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -49,23 +55,26 @@ std::string PosixToTag(std::string value) {
 }  // namespace
 
 const std::string& DataFolder() {
-    if (g_dataFolder.empty()) {
-        g_dataFolder = DefaultDataFolder();
-        EnsureFolder(g_dataFolder);
+    DeviceState& s = State();
+    if (s.dataFolder.empty()) {
+        s.dataFolder = DefaultDataFolder();
+        EnsureFolder(s.dataFolder);
     }
-    return g_dataFolder;
+    return s.dataFolder;
 }
 
 void SetDataFolder(const std::string& path) {
-    g_dataFolder = path;
-    while (g_dataFolder.size() > 1 && g_dataFolder.back() == '/') g_dataFolder.pop_back();
-    EnsureFolder(g_dataFolder);
-    g_deviceId.clear();
+    DeviceState& s = State();
+    s.dataFolder = path;
+    while (s.dataFolder.size() > 1 && s.dataFolder.back() == '/') s.dataFolder.pop_back();
+    EnsureFolder(s.dataFolder);
+    s.deviceId.clear();
     Prefs::Reload();
 }
 
 std::string SystemLanguage() {
-    if (!g_languageOverride.empty()) return g_languageOverride;
+    DeviceState& s = State();
+    if (!s.languageOverride.empty()) return s.languageOverride;
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* v = std::getenv(name);
         if (v && *v) return PosixToTag(v);
@@ -73,14 +82,15 @@ std::string SystemLanguage() {
     return "en";
 }
 
-void SetLanguageOverride(const std::string& tag) { g_languageOverride = tag; }
+void SetLanguageOverride(const std::string& tag) { State().languageOverride = tag; }
 
 const std::string& UniqueIdentifier() {
-    if (!g_deviceId.empty()) return g_deviceId;
+    DeviceState& s = State();
+    if (!s.deviceId.empty()) return s.deviceId;
     std::string path = DataFolder() + "/device-id";
     if (auto text = ReadWholeFile(path); text && text.Value().size() >= 32) {
-        g_deviceId = text.Value().substr(0, 32);
-        return g_deviceId;
+        s.deviceId = text.Value().substr(0, 32);
+        return s.deviceId;
     }
     unsigned char bytes[16] = {};
     bool got = false;
@@ -92,13 +102,13 @@ const std::string& UniqueIdentifier() {
         for (auto& b : bytes) b = static_cast<unsigned char>(std::rand());
     }
     static const char* hex = "0123456789abcdef";
-    g_deviceId.clear();
+    s.deviceId.clear();
     for (unsigned char b : bytes) {
-        g_deviceId += hex[b >> 4];
-        g_deviceId += hex[b & 15];
+        s.deviceId += hex[b >> 4];
+        s.deviceId += hex[b & 15];
     }
-    if (Status st = WriteFileAtomic(path, g_deviceId); !st) Log("device id not saved: " + st.Error());
-    return g_deviceId;
+    if (Status st = WriteFileAtomic(path, s.deviceId); !st) Log("device id not saved: " + st.Error());
+    return s.deviceId;
 }
 
 std::string Name() {
@@ -125,7 +135,7 @@ long HeapInUseKB() {
 #endif
 }
 
-void SetScreenSleepAllowed(bool allowed) { g_screenSleepAllowed = allowed; }
-bool ScreenSleepAllowed() { return g_screenSleepAllowed; }
+void SetScreenSleepAllowed(bool allowed) { State().screenSleepAllowed = allowed; }
+bool ScreenSleepAllowed() { return State().screenSleepAllowed; }
 
 }  // namespace engine::Device

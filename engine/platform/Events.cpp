@@ -2,54 +2,72 @@
 
 #include <cstdio>
 
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
 namespace engine::Events {
 namespace {
-std::FILE* g_file = nullptr;
-bool g_ownsFile = false;
-int g_logSink = 0;
-std::function<void(const nlohmann::json&)> g_listener;
+
+// The events sink of a context: the JSON Lines file and the listener.
+struct EventsState {
+    std::FILE* file = nullptr;
+    bool ownsFile = false;
+    int logSink = 0;  // in the same context's log sinks, which go with it
+    std::function<void(const nlohmann::json&)> listener;
+
+    EventsState() = default;
+    EventsState(const EventsState&) = delete;
+    EventsState& operator=(const EventsState&) = delete;
+    ~EventsState() {
+        if (file && ownsFile) std::fclose(file);
+    }
+};
+
+EventsState& State() { return Context::Current().Get<EventsState>(); }
+
 }  // namespace
 
 bool Open(const std::string& path) {
     Close();
+    EventsState& s = State();
     if (path == "-") {
-        g_file = stdout;
-        g_ownsFile = false;
+        s.file = stdout;
+        s.ownsFile = false;
     } else {
-        g_file = std::fopen(path.c_str(), "w");
-        g_ownsFile = true;
-        if (!g_file) return false;
+        s.file = std::fopen(path.c_str(), "w");
+        s.ownsFile = true;
+        if (!s.file) return false;
     }
-    g_logSink = AddLogSink([](std::string_view text) { Emit("log", {{"text", std::string(text)}}); });
+    s.logSink = AddLogSink([](std::string_view text) { Emit("log", {{"text", std::string(text)}}); });
     return true;
 }
 
 void Close() {
-    if (g_logSink) RemoveLogSink(g_logSink);
-    g_logSink = 0;
-    if (g_file && g_ownsFile) std::fclose(g_file);
-    g_file = nullptr;
+    EventsState& s = State();
+    if (s.logSink) RemoveLogSink(s.logSink);
+    s.logSink = 0;
+    if (s.file && s.ownsFile) std::fclose(s.file);
+    s.file = nullptr;
 }
 
-bool IsOpen() { return g_file != nullptr; }
+bool IsOpen() { return State().file != nullptr; }
 
-void SetListener(std::function<void(const nlohmann::json&)> listener) { g_listener = std::move(listener); }
+void SetListener(std::function<void(const nlohmann::json&)> listener) { State().listener = std::move(listener); }
 
 void Emit(std::string_view event, const nlohmann::json& fields) {
-    if (!g_file && !g_listener) return;
+    EventsState& s = State();
+    if (!s.file && !s.listener) return;
     nlohmann::json line = {{"event", std::string(event)}, {"t", Time::GameTime()}, {"frame", Time::FrameCount()}};
     if (fields.is_object()) {
         for (auto& [k, v] : fields.items()) line[k] = v;
     }
-    if (g_listener) g_listener(line);
-    if (g_file) {
+    if (s.listener) s.listener(line);
+    if (s.file) {
         std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         text += '\n';
-        std::fwrite(text.data(), 1, text.size(), g_file);
-        std::fflush(g_file);
+        std::fwrite(text.data(), 1, text.size(), s.file);
+        std::fflush(s.file);
     }
 }
 

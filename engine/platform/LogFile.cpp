@@ -6,23 +6,29 @@
 #include <string_view>
 #include <system_error>
 
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 
 namespace engine::LogFile {
 namespace {
 
+// The log file of a context (its sink lives in the same context's log sinks).
 struct State {
     std::FILE* file = nullptr;
     std::string path;
     std::uintmax_t maxBytes = kDefaultMaxBytes;
     std::uintmax_t written = 0;
     int sink = 0;
+
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State() {
+        if (file) std::fclose(file);
+    }
 };
 
-State& Current() {
-    static State state;
-    return state;
-}
+State& Current() { return Context::Current().Get<State>(); }
 
 // Moves the file (if any) to "<path>.1", replacing the older one, and starts an empty file.
 bool StartFile(State& s) {

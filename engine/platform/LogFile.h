@@ -8,7 +8,7 @@ namespace engine {
 /// The log kept in a file (the data folder's "counterpose.log"), bounded in size: opening it moves the
 /// previous run's file to "<path>.1", and whenever the file reaches its limit it moves there again and
 /// a new one starts, so the two files together never hold more than twice the limit. Every log line is
-/// written and flushed as it comes (a crash keeps the last lines). One file per process.
+/// written and flushed as it comes (a crash keeps the last lines). One file per run (context).
 namespace LogFile {
 
 /// Bytes one file may hold before it rotates.

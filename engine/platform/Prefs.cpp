@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/Device.h"
@@ -11,16 +12,14 @@
 namespace engine::Prefs {
 namespace {
 
+// The preferences of a context, as read from its data folder.
 struct Store {
     bool loaded = false;
     std::map<std::string, int> ints;
     std::map<std::string, std::string> strings;
 };
 
-Store& S() {
-    static Store store;
-    return store;
-}
+Store& S() { return Context::Current().Get<Store>(); }
 
 void Load() {
     Store& s = S();

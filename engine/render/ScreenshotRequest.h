@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "engine/core/Context.h"
+
 namespace engine {
 
 /// Who takes the game's screenshots. The window's runner installs itself here while it lives;
@@ -9,10 +11,13 @@ namespace engine {
 /// linking the renderer.
 using ScreenshotHandler = std::function<void()>;
 
-/// The handler of this process (empty: nothing renders here).
-inline ScreenshotHandler& ScreenshotRequestHandler() {
-    static ScreenshotHandler handler;
-    return handler;
-}
+namespace detail {
+struct ScreenshotSlot {
+    ScreenshotHandler handler;
+};
+}  // namespace detail
+
+/// The handler of the current context (empty: nothing renders here).
+inline ScreenshotHandler& ScreenshotRequestHandler() { return Context::Current().Get<detail::ScreenshotSlot>().handler; }
 
 }  // namespace engine

@@ -18,7 +18,10 @@ void ForEachLive(const std::vector<T*>& all, Fn&& fn) {
 
 }  // namespace
 
-Runtime::Runtime() : engine_(std::make_unique<Engine>()), physics_(std::make_unique<PhysicsScene>()) {
+Runtime::Runtime(Context& context) : context_(context) {
+    context_.MakeCurrent();
+    engine_ = std::make_unique<Engine>(context_);
+    physics_ = std::make_unique<PhysicsScene>(PhysicsWorldDef{}, context_);
     engine_->AddHook(Phase::PhysicsStep, [this] { physics_->FixedStep(); });
     engine_->AddHook(Phase::Tweens, [] { TweenManager::Main().Update(Time::DeltaTime()); });
     engine_->AddHook(Phase::Animate, [] {
@@ -32,6 +35,7 @@ Runtime::Runtime() : engine_(std::make_unique<Engine>()), physics_(std::make_uni
 }
 
 Runtime::~Runtime() {
+    Context::Scope scope(context_);
     // Objects go first (their OnDestroy releases bodies and tweens), then the world and leftover tweens.
     engine_.reset();
     physics_.reset();

@@ -9,10 +9,18 @@
 
 namespace engine {
 namespace {
-std::vector<AnimatorComponent*> g_all;
+// The live animators of a context, in the order they registered.
+struct AnimatorComponentRegistry {
+    std::vector<AnimatorComponent*> all;
+};
+std::vector<AnimatorComponent*>& Registry(const GameObject& object) {
+    return object.scene().context().Get<AnimatorComponentRegistry>().all;
 }
+}  // namespace
 
-const std::vector<AnimatorComponent*>& AnimatorComponent::All() { return g_all; }
+const std::vector<AnimatorComponent*>& AnimatorComponent::All() {
+    return Context::Current().Get<AnimatorComponentRegistry>().all;
+}
 
 void AnimatorComponent::Awake() {
     assert(skeleton && "an animator needs its skeleton before Awake");
@@ -29,10 +37,10 @@ void AnimatorComponent::Awake() {
         bone->SetLocalRotation(def.restRotation);
         bones_[static_cast<size_t>(i)] = bone;
     }
-    g_all.push_back(this);
+    Registry(gameObject()).push_back(this);
 }
 
-void AnimatorComponent::OnDestroy() { g_all.erase(std::remove(g_all.begin(), g_all.end(), this), g_all.end()); }
+void AnimatorComponent::OnDestroy() { std::erase(Registry(gameObject()), this); }
 
 Transform* AnimatorComponent::GetBoneTransform(HumanoidBone bone) const {
     return skeleton ? GetBoneTransformByIndex(skeleton->FindBone(bone)) : nullptr;

@@ -8,16 +8,22 @@
 
 namespace engine {
 namespace {
-PhysicsScene* g_current = nullptr;
-}
+// The physics scene a context runs (the one made last in it).
+struct PhysicsSlot {
+    PhysicsScene* current = nullptr;
+};
+}  // namespace
 
-PhysicsScene::PhysicsScene(const PhysicsWorldDef& def) : world_(def) { g_current = this; }
+PhysicsScene::PhysicsScene(const PhysicsWorldDef& def, Context& context) : world_(def), context_(context) {
+    context_.Get<PhysicsSlot>().current = this;
+}
 
 PhysicsScene::~PhysicsScene() {
-    if (g_current == this) g_current = nullptr;
+    PhysicsSlot& slot = context_.Get<PhysicsSlot>();
+    if (slot.current == this) slot.current = nullptr;
 }
 
-PhysicsScene* PhysicsScene::Current() { return g_current; }
+PhysicsScene* PhysicsScene::Current() { return Context::Current().Get<PhysicsSlot>().current; }
 
 uint64_t PhysicsScene::IdOf(GameObject& object) {
     auto id = static_cast<uint64_t>(object.GetInstanceID());

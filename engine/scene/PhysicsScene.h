@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -16,15 +17,16 @@ class RagdollComponent;
 /// The physics world of the running game, tied to game objects: before each 0.02 s step kinematic
 /// bodies follow their transforms and ragdolls drive their muscles; after it dynamic bodies write
 /// their transforms and every pair in contact reaches OnCollisionStay of the components on both
-/// objects, in the world's stable order. Owned by the Runtime; Current() finds it.
+/// objects, in the world's stable order. Owned by the Runtime; Current() finds the current context's.
 class PhysicsScene {
 public:
-    explicit PhysicsScene(const PhysicsWorldDef& def = {});
+    /// The physics of `context`: made current there (it replaces any scene made before).
+    explicit PhysicsScene(const PhysicsWorldDef& def = {}, Context& context = Context::Current());
     ~PhysicsScene();
     PhysicsScene(const PhysicsScene&) = delete;
     PhysicsScene& operator=(const PhysicsScene&) = delete;
 
-    /// The scene of the running Runtime, or nullptr.
+    /// The scene of the current context's Runtime, or nullptr.
     static PhysicsScene* Current();
 
     PhysicsWorld& World() { return world_; }
@@ -46,6 +48,7 @@ public:
 private:
     void DispatchContacts();
     PhysicsWorld world_;
+    Context& context_;
     std::unordered_map<uint64_t, Ref<GameObject>> objects_;
     std::vector<Rigidbody*> bodies_;
     std::vector<RagdollComponent*> ragdolls_;

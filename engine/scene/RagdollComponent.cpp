@@ -13,10 +13,18 @@
 
 namespace engine {
 namespace {
-std::vector<RagdollComponent*> g_all;
+// The live built ragdolls of a context, in the order they registered.
+struct RagdollComponentRegistry {
+    std::vector<RagdollComponent*> all;
+};
+std::vector<RagdollComponent*>& Registry(const GameObject& object) {
+    return object.scene().context().Get<RagdollComponentRegistry>().all;
 }
+}  // namespace
 
-const std::vector<RagdollComponent*>& RagdollComponent::All() { return g_all; }
+const std::vector<RagdollComponent*>& RagdollComponent::All() {
+    return Context::Current().Get<RagdollComponentRegistry>().all;
+}
 
 void RagdollComponent::Awake() {
     Scene& scene = gameObject().scene();
@@ -30,7 +38,7 @@ void RagdollComponent::Awake() {
 }
 
 void RagdollComponent::OnDestroy() {
-    g_all.erase(std::remove(g_all.begin(), g_all.end(), this), g_all.end());
+    std::erase(Registry(gameObject()), this);
     if (PhysicsScene* scene = PhysicsScene::Current(); scene && registered_) scene->Remove(this);
     ragdoll_.reset();  // its bodies go while the world still exists
 }
@@ -96,7 +104,7 @@ bool RagdollComponent::Build() {
     if (!ragdoll_ || !scene) return false;
     ragdoll_->events = events;
     if (!ragdoll_->Build()) return false;
-    g_all.push_back(this);
+    Registry(gameObject()).push_back(this);
     scene->Add(this);
     registered_ = true;
     AfterStep();

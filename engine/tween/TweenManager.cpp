@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/core/Context.h"
 #include "engine/tween/detail/TweenNode.h"
 
 namespace engine {
@@ -12,10 +13,7 @@ TweenManager::~TweenManager() {
   for (auto& node : waiting_) node->ReleaseFunctions();
 }
 
-TweenManager& TweenManager::Main() {
-  static TweenManager manager;
-  return manager;
-}
+TweenManager& TweenManager::Main() { return Context::Current().Get<TweenManager>(); }
 
 void TweenManager::Add(std::shared_ptr<detail::TweenNode> node) {
   assert(node);

@@ -21,7 +21,7 @@ class TweenManager {
   TweenManager(const TweenManager&) = delete;
   TweenManager& operator=(const TweenManager&) = delete;
 
-  /// The manager every Tween and Sequence factory adds to.
+  /// The manager every Tween and Sequence factory adds to: the current context's.
   static TweenManager& Main();
 
   /// Advances every playing tween by dt seconds of game time (negative counts as 0). Must not be called

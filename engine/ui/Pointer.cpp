@@ -1,35 +1,45 @@
 #include "engine/ui/Pointer.h"
 
+#include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 
 namespace engine {
 namespace {
-PointerFrame g_current;
-std::unique_ptr<PointerSource> g_source;
+
+// The pointer of a context: this frame's state and where frames come from.
+struct PointerState {
+    PointerFrame current;
+    std::unique_ptr<PointerSource> source;
+};
+
+PointerState& State() { return Context::Current().Get<PointerState>(); }
+
 }  // namespace
 
-const PointerFrame& Pointer::Current() { return g_current; }
+const PointerFrame& Pointer::Current() { return State().current; }
 
-void Pointer::SetSource(std::unique_ptr<PointerSource> source) { g_source = std::move(source); }
+void Pointer::SetSource(std::unique_ptr<PointerSource> source) { State().source = std::move(source); }
 
-PointerSource* Pointer::Source() { return g_source.get(); }
+PointerSource* Pointer::Source() { return State().source.get(); }
 
 void Pointer::Poll() {
+    PointerState& s = State();
     PointerFrame next;
-    if (g_source) {
-        g_source->Poll(g_current, next);
+    if (s.source) {
+        s.source->Poll(s.current, next);
     } else {
         // No source: the pointer rests where it was, released.
-        next.position = g_current.position;
+        next.position = s.current.position;
     }
-    g_current = std::move(next);
+    s.current = std::move(next);
 }
 
 int Pointer::Attach(Engine& engine) { return engine.AddHook(Phase::Input, [] { Pointer::Poll(); }); }
 
 void Pointer::Reset() {
-    g_source.reset();
-    g_current = PointerFrame{};
+    PointerState& s = State();
+    s.source.reset();
+    s.current = PointerFrame{};
 }
 
 void ScriptPointer::Press(glm::vec2 position) {

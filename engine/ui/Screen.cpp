@@ -2,24 +2,37 @@
 
 #include <algorithm>
 
+#include "engine/core/Context.h"
+
 namespace engine::Screen {
 namespace {
-int g_width = kHeadlessWidth;
-int g_height = kHeadlessHeight;
-glm::vec4 g_safeArea{0.0f, 0.0f, kHeadlessWidth, kHeadlessHeight};
+
+// The screen of a context: the headless phone screen until the window or a test sets its own.
+struct ScreenState {
+    int width = kHeadlessWidth;
+    int height = kHeadlessHeight;
+    glm::vec4 safeArea{0.0f, 0.0f, kHeadlessWidth, kHeadlessHeight};
+};
+
+ScreenState& State() { return Context::Current().Get<ScreenState>(); }
+
 }  // namespace
 
-int Width() { return g_width; }
-int Height() { return g_height; }
-glm::vec2 Size() { return {static_cast<float>(g_width), static_cast<float>(g_height)}; }
-
-void SetSize(int width, int height) {
-    g_width = std::max(1, width);
-    g_height = std::max(1, height);
-    g_safeArea = {0.0f, 0.0f, static_cast<float>(g_width), static_cast<float>(g_height)};
+int Width() { return State().width; }
+int Height() { return State().height; }
+glm::vec2 Size() {
+    const ScreenState& s = State();
+    return {static_cast<float>(s.width), static_cast<float>(s.height)};
 }
 
-glm::vec4 SafeArea() { return g_safeArea; }
-void SetSafeArea(const glm::vec4& area) { g_safeArea = area; }
+void SetSize(int width, int height) {
+    ScreenState& s = State();
+    s.width = std::max(1, width);
+    s.height = std::max(1, height);
+    s.safeArea = {0.0f, 0.0f, static_cast<float>(s.width), static_cast<float>(s.height)};
+}
+
+glm::vec4 SafeArea() { return State().safeArea; }
+void SetSafeArea(const glm::vec4& area) { State().safeArea = area; }
 
 }  // namespace engine::Screen

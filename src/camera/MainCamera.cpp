@@ -6,17 +6,19 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/Context.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Screen.h"
 
 namespace {
 
-// Live cameras in the order they woke; the last alive one is the main camera.
-std::vector<engine::Ref<MainCamera>>& Cameras() {
-    static std::vector<engine::Ref<MainCamera>> cameras;
-    return cameras;
-}
+// Live cameras of a context in the order they woke; the last alive one is the main camera.
+struct CameraSlot {
+    std::vector<engine::Ref<MainCamera>> cameras;
+};
+
+std::vector<engine::Ref<MainCamera>>& Cameras() { return engine::Context::Current().Get<CameraSlot>().cameras; }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Transform.h"
@@ -10,10 +11,12 @@
 
 namespace {
 
-std::vector<LookSpeed*>& Registry() {
-    static std::vector<LookSpeed*> all;
-    return all;
-}
+// The live LookSpeed components of a context.
+struct LookSpeedSlot {
+    std::vector<LookSpeed*> all;
+};
+
+std::vector<LookSpeed*>& Registry() { return engine::Context::Current().Get<LookSpeedSlot>().all; }
 
 }  // namespace
 

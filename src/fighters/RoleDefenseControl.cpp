@@ -10,6 +10,7 @@
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 
+#include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
@@ -29,7 +30,13 @@ constexpr float kHandSlant = 0.57735026f;
 constexpr float kFootBackLine = 0.2679493f;
 
 const SideViewProjection kDefaultCamera{};
-const MainCameraProjection* g_mainCamera = nullptr;
+
+// The main camera a context's defenders project through (nullptr: the stand-in side view).
+struct MainCameraSlot {
+    const MainCameraProjection* camera = nullptr;
+};
+
+MainCameraSlot& MainCameraOf() { return engine::Context::Current().Get<MainCameraSlot>(); }
 
 std::string VectorText(glm::vec2 v) {
     char text[64];
@@ -62,10 +69,11 @@ glm::vec3 SideViewProjection::ScreenToWorldPoint(const glm::vec3& screen) const 
     return position + glm::vec3(-depth, up, right);
 }
 
-void RoleDefenseControl::SetMainCamera(const MainCameraProjection* camera) { g_mainCamera = camera; }
+void RoleDefenseControl::SetMainCamera(const MainCameraProjection* camera) { MainCameraOf().camera = camera; }
 
 const MainCameraProjection& RoleDefenseControl::MainCamera() {
-    return g_mainCamera ? *g_mainCamera : kDefaultCamera;
+    const MainCameraProjection* camera = MainCameraOf().camera;
+    return camera ? *camera : kDefaultCamera;
 }
 
 // --- Registration -----------------------------------------------------------------------------------------

@@ -2,9 +2,11 @@
 
 #include "audio/Sound.h"
 
+#include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Scene.h"
 #include "engine/platform/BuildSettings.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Prefs.h"
@@ -16,7 +18,14 @@
 #include "text/LanguageManage.h"
 #include "ui/GameOverlays.h"
 
-GlobalHandle* GlobalHandle::Instance() { return g_SingleInstance.Get(); }
+namespace {
+// The hub of a context's run (a Ref: it reads empty once the hub is gone).
+struct HubSlot {
+    engine::Ref<GlobalHandle> instance;
+};
+}  // namespace
+
+GlobalHandle* GlobalHandle::Instance() { return engine::Context::Current().Get<HubSlot>().instance.Get(); }
 
 template <class T>
 T* GlobalHandle::Lookup(engine::Ref<T>& cache, const char* childName) {
@@ -77,7 +86,7 @@ void GlobalHandle::HideWait() { OverlayHideWait(gameObject().scene()); }
 
 std::string GlobalHandle::GetLocalLanguage(const std::string& Key) { return LanguageManage::GetLanguageByKey(Key); }
 
-void GlobalHandle::Awake() { g_SingleInstance.Reset(this); }
+void GlobalHandle::Awake() { gameObject().scene().context().Get<HubSlot>().instance.Reset(this); }
 
 void GlobalHandle::Start() {
     gameObject().scene().DontDestroyOnLoad(&gameObject());

@@ -65,5 +65,4 @@ public:
 private:
     template <class T>
     static T* Lookup(engine::Ref<T>& cache, const char* childName);
-    static inline engine::Ref<GlobalHandle> g_SingleInstance;
 };

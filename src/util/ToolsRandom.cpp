@@ -5,6 +5,8 @@
 
 namespace {
 
+// Process-wide, not in the engine context: src/util stands alone (it builds without the engine), so a
+// test that seeds clears the seed again.
 struct SeedHook {
   std::optional<std::uint64_t> seed;
   std::uint64_t made = 0;  // generators derived from the seed so far

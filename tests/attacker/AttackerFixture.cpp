@@ -134,8 +134,7 @@ void AttackerFixture::SetUp() {
 
 void AttackerFixture::TearDown() {
     rt.reset();
-    Tools::ClearRandomSeed();
-    engine::SetLogToStderr(true);
+    Tools::ClearRandomSeed();  // the seed lives in src/util, outside the context
 }
 
 void AttackerFixture::Build(const AttackerSetup& setup) {

@@ -11,6 +11,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/runtime/Runtime.h"
+#include "../support/FreshContext.h"
 #include "engine/scene/AnimatorComponent.h"
 #include "fighters/RoleAttackControl.h"
 #include "fighters/RoleControl.h"
@@ -50,6 +51,8 @@ struct AttackerSetup {
 class AttackerFixture : public ::testing::Test {
 protected:
     static constexpr float kFrame = 1.0f / 60.0f;
+
+    testsupport::FreshContext fresh;  // first: everything below runs in it
 
     void SetUp() override;
     void TearDown() override;

@@ -8,6 +8,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "../support/FreshContext.h"
 
 namespace {
 
@@ -65,6 +66,8 @@ TEST(AudioClipTest, LoadsTheGameSounds) {
 
 class AudioSourceTest : public ::testing::Test {
 protected:
+    testsupport::FreshContext fresh;  // first: everything below runs in it
+
     AudioSourceTest() { engine::AudioDevice::UseNull(); }
     void Run(float seconds) {
         for (int i = 0, n = static_cast<int>(std::lround(seconds * 100.0f)); i < n; ++i) engine.Frame(0.01f);

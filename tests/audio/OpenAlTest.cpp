@@ -7,12 +7,14 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "../support/FreshContext.h"
 
 // Runs with OpenAL's own silent driver (ALSOFT_DRIVERS=null, set by CTest), so the device path is
 // exercised on machines without a sound card.
 namespace {
 
 TEST(OpenAlTest, SourcesPlayThroughARealDevice) {
+    testsupport::FreshContext fresh;  // no earlier test's silent backend
     if (!engine::AudioDevice::EnsureOpen()) GTEST_SKIP() << "OpenAL opened no device here";
     EXPECT_TRUE(engine::AudioDevice::IsReal());
     engine::Engine engine;

@@ -17,6 +17,7 @@
 #include "engine/platform/Events.h"
 #include "engine/platform/Prefs.h"
 #include "../support/TempDir.h"
+#include "../support/FreshContext.h"
 
 namespace {
 
@@ -24,10 +25,11 @@ constexpr float kDt = 0.01f;
 
 class SoundTest : public ::testing::Test {
 protected:
+    testsupport::FreshContext fresh;  // first: everything below runs in it
+
     SoundTest() {
         engine::AudioDevice::UseNull();
         engine::Device::SetDataFolder(dir.Path());
-        engine::Prefs::Reload();
         engine::SetLogToStderr(false);
         player = engine.GetScene().CreateGameObject("Sound")->AddComponent<Sound>([](Sound& s) {
             // Sound id i lasts 0.1 + 0.01 i seconds, so a source tells which clip it plays.
@@ -36,7 +38,6 @@ protected:
             s.BtnSource->SetClip(audiotest::Clip(0.05f, "click"));
         });
     }
-    ~SoundTest() override { engine::SetLogToStderr(true); }
 
     void Run(float seconds) {
         for (int i = 0, n = static_cast<int>(std::lround(seconds / kDt)); i < n; ++i) engine.Frame(kDt);

@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/runtime/Runtime.h"
+#include "../support/FreshContext.h"
 #include "engine/scene/AnimatorComponent.h"
 #include "engine/scene/Rigidbody.h"
 #include "fighters/RoleDefenseControl.h"
@@ -94,10 +95,7 @@ protected:
         control->RegRoleAnimator(animator, nullptr);
         Frame();  // the guard pose is on the bones from here on
     }
-    ~DefenderFigure() override {
-        engine::RemoveLogSink(sink_);
-        engine::SetLogToStderr(true);
-    }
+    ~DefenderFigure() override { engine::RemoveLogSink(sink_); }
 
     void Frame(int count = 1) {
         for (int i = 0; i < count; ++i) rt.Frame(kFrame);
@@ -118,6 +116,7 @@ protected:
         return false;
     }
 
+    testsupport::FreshContext fresh;  // first: the runtime below lives in it
     std::shared_ptr<const engine::Skeleton> skeleton =
         std::make_shared<engine::Skeleton>(*engine::Skeleton::Create(engine::MakeStandardHumanoid()));
     engine::Runtime rt;

@@ -72,8 +72,6 @@ FightFixture::FightFixture() {
 
 FightFixture::~FightFixture() {
     rt.reset();
-    engine::Events::SetListener({});
-    engine::SetLogToStderr(true);
 }
 
 ColliderCheck* FightFixture::Relay(Role* body, engine::HumanoidBone bone) const {

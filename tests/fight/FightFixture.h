@@ -13,6 +13,7 @@
 #include "fighters/FightState.h"
 #include "platform/android/NativeCall.h"
 #include "SceneFigure.h"
+#include "FreshContext.h"
 #include "TempDir.h"
 
 class ColliderCheck;
@@ -51,6 +52,7 @@ protected:
     /// Total counted contacts in takeHitList.
     int Counted() const;
 
+    testsupport::FreshContext fresh;
     testsupport::TempDir dir;
     std::unique_ptr<engine::Runtime> rt;
     DesktopBridge* bridge = nullptr;

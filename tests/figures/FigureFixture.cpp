@@ -16,7 +16,6 @@ namespace figtest {
 
 FigureFixture::FigureFixture() {
     Device::SetDataFolder(dir.Path());
-    Prefs::Reload();
     SetLogToStderr(false);
     sink = AddLogSink([this](std::string_view line) { logs.emplace_back(line); });
     runtime = std::make_unique<Runtime>();
@@ -32,8 +31,7 @@ FigureFixture::FigureFixture() {
 
 FigureFixture::~FigureFixture() {
     runtime.reset();
-    RemoveLogSink(sink);
-    SetLogToStderr(true);
+    RemoveLogSink(sink);  // the sink writes to `logs`, which goes before the context
 }
 
 Role* FigureFixture::Build(RoleTpye side, glm::vec3 position, float yawDegrees, RoleControlBase* control) {

@@ -10,6 +10,7 @@
 #include "engine/runtime/Runtime.h"
 #include "fighters/Role.h"
 #include "fighters/RoleControlHooks.h"
+#include "../support/FreshContext.h"
 #include "../support/TempDir.h"
 
 namespace figtest {
@@ -46,6 +47,7 @@ protected:
     int Logged(const std::string& part) const;
     engine::Scene& Scene() { return runtime->GetScene(); }
 
+    testsupport::FreshContext fresh;
     testsupport::TempDir dir;
     std::unique_ptr<engine::Runtime> runtime;
     engine::GameObject* floor = nullptr;

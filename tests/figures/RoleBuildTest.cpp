@@ -16,6 +16,7 @@
 #include "engine/scene/ShapeRenderer.h"
 #include "game/GameDefine.h"
 #include "game/GlobalHandle.h"
+#include "../support/FreshContext.h"
 
 using namespace engine;
 using figtest::FigureFixture;
@@ -199,9 +200,10 @@ TEST_F(RoleBuild, PoseRecordsStartAtTheBuildPoseAndRefreshInPlace) {
 }
 
 TEST(ColliderCheckNames, PhysicalBoneNamesMapExactlyAndUnknownOnesFallBackToTheNeck) {
+    testsupport::FreshContext fresh;
     std::vector<std::string> logs;
     SetLogToStderr(false);
-    const int sink = AddLogSink([&](std::string_view l) { logs.emplace_back(l); });
+    AddLogSink([&](std::string_view l) { logs.emplace_back(l); });
     const struct {
         const char* name;
         HumanoidBone bone;
@@ -220,8 +222,6 @@ TEST(ColliderCheckNames, PhysicalBoneNamesMapExactlyAndUnknownOnesFallBackToTheN
         ASSERT_FALSE(logs.empty());
         EXPECT_EQ(logs.back(), std::string("ERROR:____________________") + unknown);
     }
-    RemoveLogSink(sink);
-    SetLogToStderr(true);
 }
 
 TEST_F(RoleBuild, TemplateErrorsAreLogged) {

@@ -14,6 +14,7 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/Prefs.h"
 #include "engine/runtime/Runtime.h"
+#include "../support/FreshContext.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Screen.h"
 #include "game/GlobalHandle.h"
@@ -30,15 +31,9 @@ protected:
     OverlayFixture() {
         engine::AudioDevice::UseNull();
         engine::Device::SetDataFolder(dir.Path());
-        engine::Prefs::Reload();
         engine::SetLogToStderr(false);
-        engine::Screen::SetSize(1080, 1920);
     }
-    ~OverlayFixture() override {
-        runtime.reset();
-        engine::Screen::SetSize(1080, 1920);
-        engine::SetLogToStderr(true);
-    }
+    ~OverlayFixture() override { runtime.reset(); }
 
     engine::Scene& Scene() { return runtime->GetScene(); }
     void Frames(int n) {
@@ -60,6 +55,7 @@ protected:
     /// The canvas at an overlay's root.
     static engine::Canvas* RootCanvas(engine::GameObject* root) { return root->GetComponent<engine::Canvas>(); }
 
+    testsupport::FreshContext fresh;  // first: the runtime below lives in it
     testsupport::TempDir dir;
     std::unique_ptr<engine::Runtime> runtime = std::make_unique<engine::Runtime>();
 };

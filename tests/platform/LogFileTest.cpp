@@ -8,6 +8,7 @@
 #include "../support/TempDir.h"
 #include "engine/core/Log.h"
 #include "engine/platform/LogFile.h"
+#include "../support/FreshContext.h"
 
 namespace engine {
 namespace {
@@ -21,11 +22,9 @@ std::string Read(const std::string& path) {
 
 class LogFileTest : public ::testing::Test {
 protected:
+    testsupport::FreshContext fresh;  // first: everything below runs in it
+
     void SetUp() override { SetLogToStderr(false); }
-    void TearDown() override {
-        LogFile::Close();
-        SetLogToStderr(true);
-    }
     testsupport::TempDir dir;
 };
 

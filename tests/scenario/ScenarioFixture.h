@@ -44,8 +44,6 @@ inline constexpr unsigned long long kSeed = 7;
 class ScenarioFixture : public testsupport::GameFixture {
 protected:
     explicit ScenarioFixture(unsigned long long seed = kSeed) : seed_(seed) {
-        engine::Screen::SetSize(engine::Screen::kHeadlessWidth, engine::Screen::kHeadlessHeight);
-        engine::Pointer::Reset();
         auto owned = std::make_unique<engine::ScriptPointer>();
         pointer = owned.get();
         engine::Pointer::SetSource(std::move(owned));
@@ -59,7 +57,6 @@ protected:
         engine::Events::SetListener({});
         runner.reset();
         engine.reset();
-        engine::Pointer::Reset();
     }
 
     /// Starts (or restarts) the app over the fixture's data folder, as the command line does.

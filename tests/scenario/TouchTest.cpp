@@ -1,6 +1,7 @@
 #include "ScenarioFixture.h"
 #include "fighters/FightSpeed.h"
 #include "fighters/RoleAttackControl.h"
+#include "../support/FreshContext.h"
 
 namespace {
 
@@ -126,7 +127,6 @@ TEST_F(TouchRules, TheMarkersPressAreaIsTheDrawnRingOnASmallerScreen) {
     panel->CheckTouchBodyItem(hand + away * (ring * 0.5f - 8.0f));
     ASSERT_EQ(Of("limb").size(), 1u);
     EXPECT_EQ(Of("limb")[0]["bone"], 17);
-    engine::Screen::SetSize(engine::Screen::kHeadlessWidth, engine::Screen::kHeadlessHeight);
 }
 
 }  // namespace

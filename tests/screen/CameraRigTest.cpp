@@ -8,6 +8,7 @@
 #include "engine/core/Math.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/Screen.h"
+#include "../support/FreshContext.h"
 
 namespace {
 
@@ -15,8 +16,9 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 class CameraFixture : public ::testing::Test {
 protected:
+    testsupport::FreshContext fresh;  // first: everything below runs in it
+
     CameraFixture() {
-        engine::Screen::SetSize(1080, 1920);
         rig = BuildCameraRig(rt.GetScene());
     }
     glm::vec3 CameraPos() const { return rig.handle->transform().Position(); }

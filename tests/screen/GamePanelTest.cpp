@@ -18,6 +18,7 @@
 #include "content/PlayScreen.h"
 #include "game/GamePanel.h"
 #include "input/TouchControl.h"
+#include "../support/FreshContext.h"
 
 namespace {
 
@@ -29,20 +30,16 @@ bool Shown(const engine::Component* c) { return c && c->gameObject().activeInHie
 // introductory level).
 class PanelFixture : public ::testing::Test {
 protected:
+    testsupport::FreshContext fresh;  // first: everything below runs in it
+
     PanelFixture() {
-        engine::Screen::SetSize(1080, 1920);
-        engine::Pointer::Reset();
         auto owned = std::make_unique<engine::ScriptPointer>();
         pointer = owned.get();
         engine::Pointer::SetSource(std::move(owned));
         engine::Pointer::Attach(rt.GetEngine());
         engine::Events::SetListener([this](const nlohmann::json& e) { events.push_back(e["event"]); });
     }
-    ~PanelFixture() override {
-        engine::Events::SetListener({});
-        engine::Pointer::Reset();
-        engine::Device::SetLanguageOverride("");
-    }
+    ~PanelFixture() override { engine::Events::SetListener({}); }
     void Build() {
         BuildCameraRig(rt.GetScene());
         touch = rt.GetScene().CreateGameObject("TouchControl")->AddComponent<TouchControl>();

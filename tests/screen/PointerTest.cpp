@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Pointer.h"
+#include "../support/FreshContext.h"
 
 namespace {
 
 TEST(ScriptPointerTest, QueuedCallsReachTheNextPollWithBothEdges) {
-    engine::Pointer::Reset();
+    testsupport::FreshContext fresh;
     auto owned = std::make_unique<engine::ScriptPointer>();
     engine::ScriptPointer& p = *owned;
     engine::Pointer::SetSource(std::move(owned));

@@ -7,14 +7,16 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Pointer.h"
 #include "input/TouchControl.h"
+#include "../support/FreshContext.h"
 
 namespace {
 
 // Frames are handed in one by one; the adapter's calls are recorded as text.
 class TouchFixture : public ::testing::Test {
 protected:
+    testsupport::FreshContext fresh;  // first: everything below runs in it
+
     TouchFixture() {
-        engine::Pointer::Reset();
         engine::Pointer::SetSource(std::make_unique<engine::FunctionPointerSource>(
             [this](const engine::PointerFrame&, engine::PointerFrame& next) { next = nextFrame; }));
         engine::Pointer::Attach(eng);
@@ -25,7 +27,6 @@ protected:
         eng.Frame(1.0f / 60.0f);  // starts the component
         calls.clear();
     }
-    ~TouchFixture() override { engine::Pointer::Reset(); }
     static std::string Text(glm::vec2 v) { return std::to_string(int(v.x)) + "," + std::to_string(int(v.y)); }
     void Mouse(bool down, bool up, bool held, glm::vec2 p) {
         nextFrame = {};

@@ -9,19 +9,20 @@
 #include "engine/ui/Pointer.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
+#include "../support/FreshContext.h"
 
 namespace {
 
 class UiFixture : public ::testing::Test {
 protected:
+    testsupport::FreshContext fresh;  // first: everything below runs in it
+
     UiFixture() {
-        engine::Screen::SetSize(1080, 1920);
         canvasObj = scene().CreateGameObject("Canvas");
         canvasRect = canvasObj->AddComponent<engine::RectTransform>();
         scaler = canvasObj->AddComponent<engine::CanvasScaler>();
         canvas = canvasObj->AddComponent<engine::Canvas>();
     }
-    ~UiFixture() override { engine::Screen::SetSize(1080, 1920); }
     engine::Scene& scene() { return eng.GetScene(); }
     engine::RectTransform* Add(engine::Transform& parent, glm::vec2 aMin, glm::vec2 aMax, glm::vec2 pivot,
                                glm::vec2 pos, glm::vec2 size) {

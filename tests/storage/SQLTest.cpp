@@ -12,10 +12,12 @@
 #include "engine/platform/Device.h"
 #include "storage/SQL.h"
 #include "../support/TempDir.h"
+#include "../support/FreshContext.h"
 
 namespace {
 
 struct SQLTest : ::testing::Test {
+    testsupport::FreshContext fresh;  // first: everything below runs in it
     testsupport::TempDir dir;
     engine::Engine engine;
     std::vector<std::string> logs;
@@ -27,10 +29,7 @@ struct SQLTest : ::testing::Test {
         engine::SetLogToStderr(false);
         sink = engine::AddLogSink([this](std::string_view t) { logs.emplace_back(t); });
     }
-    ~SQLTest() override {
-        engine::RemoveLogSink(sink);
-        engine::SetLogToStderr(true);
-    }
+    ~SQLTest() override { engine::RemoveLogSink(sink); }
     SQL* Open() { return sql = engine.GetScene().CreateGameObject("SQL")->AddComponent<SQL>(); }
 
     std::pair<std::string, std::string> Get(const std::string& key) {

@@ -14,11 +14,12 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
 #include "platform/android/NativeCall.h"
+#include "FreshContext.h"
 #include "TempDir.h"
 
 namespace testsupport {
 
-/// The real play scene on a fresh data folder, with log lines and plug-in calls recorded.
+/// The real play scene in a fresh context on a fresh data folder, with log lines and plug-in calls recorded.
 class GameFixture : public ::testing::Test {
 protected:
     static constexpr float kFrame = 1.0f / 60.0f;
@@ -34,8 +35,7 @@ protected:
     }
     ~GameFixture() override {
         engine.reset();
-        engine::RemoveLogSink(sink);
-        engine::SetLogToStderr(true);
+        engine::RemoveLogSink(sink);  // the sink writes to `logs`, which goes before the context
     }
 
     /// Starts the game (a fresh engine over the same data folder: a new run of the app).
@@ -62,6 +62,7 @@ protected:
         return false;
     }
 
+    FreshContext fresh;
     TempDir dir;
     /// What StartGame builds the play scene with.
     std::function<void(engine::Scene&)> sceneBuilder = content::BuildPlayScene;

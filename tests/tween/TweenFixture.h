@@ -3,17 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/tween/TweenManager.h"
+#include "../support/FreshContext.h"
 
-// Every test starts and ends with an empty main manager.
+// Every test runs in a fresh context, so it starts with an empty main manager.
 class TweenTest : public ::testing::Test {
  protected:
-  void SetUp() override { Flush(); }
-  void TearDown() override { Flush(); }
-
-  static void Flush() {
-    engine::TweenManager::Main().KillAll();
-    engine::TweenManager::Main().Update(0.0f);
-  }
+  testsupport::FreshContext fresh;
 
   // Runs `frames` updates of dt seconds each.
   static void Run(int frames, float dt) {

@@ -1,13 +1,22 @@
 #include "platform/android/NativeCall.h"
 
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
 
 NativeCall::NativeCall() : bridge_(std::make_unique<DesktopBridge>()) {}
 
+namespace {
+// The plug-in door of a context (a test's bridge stays in its test).
+struct NativeCallSlot {
+    std::unique_ptr<NativeCall> instance;
+};
+}  // namespace
+
 NativeCall& NativeCall::Instance() {
-    static NativeCall instance;
-    return instance;
+    NativeCallSlot& slot = engine::Context::Current().Get<NativeCallSlot>();
+    if (!slot.instance) slot.instance.reset(new NativeCall);
+    return *slot.instance;
 }
 
 std::string NativeCall::Call(const char* method, std::vector<std::string> args, bool returnsText) {
