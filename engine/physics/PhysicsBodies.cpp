@@ -112,22 +112,10 @@ void PhysicsWorld::Impl::Reinsert(BodySlot& slot) {
 
 BodyId PhysicsWorld::CreateBody(const RigidbodyDef& def) {
   Impl& w = *impl_;
-  uint32_t index;
-  if (!w.freeBodies.empty()) {
-    index = w.freeBodies.back();
-    w.freeBodies.pop_back();
-  } else {
-    index = uint32_t(w.bodies.size());
-    w.bodies.emplace_back();
-  }
-  BodySlot& slot = w.bodies[index];
-  slot.generation += 1;
-  slot.alive = true;
+  const uint32_t index = w.bodies.Allocate();
+  BodySlot& slot = w.bodies.At(index);
   slot.def = def;
   slot.def.rotation = glm::normalize(def.rotation);
-  slot.force = slot.torque = slot.impulse = slot.angularImpulse = glm::vec3(0.0f);
-  slot.hasKinematicTarget = false;
-  slot.joints.clear();
   slot.shape = Impl::MakeShape(def.collider);
 
   const Pose pose{def.position, slot.def.rotation};
@@ -143,7 +131,6 @@ BodyId PhysicsWorld::CreateBody(const RigidbodyDef& def) {
     slot.body->setAngularVelocity(ToBt(def.angularVelocity));
   }
   slot.pose = slot.previousPose = pose;
-  ++w.liveBodies;
   return w.IdOf(index);
 }
 
@@ -154,17 +141,13 @@ void PhysicsWorld::DestroyBody(BodyId id) {
   const std::vector<uint32_t> joints = slot->joints;
   for (uint32_t j : joints) w.DestroyJointSlot(j);
   w.world->removeRigidBody(slot->body.get());
-  slot->body.reset();
-  slot->shape.reset();
-  slot->alive = false;
-  w.freeBodies.push_back(id.index);
-  --w.liveBodies;
+  w.bodies.Free(id.index);  // releases the Bullet body and its shape
   // The current report must never name a dead body.
   std::erase_if(w.contacts, [id](const ContactPair& p) { return p.a == id || p.b == id; });
 }
 
 bool PhysicsWorld::IsValid(BodyId id) const { return impl_->Get(id) != nullptr; }
-size_t PhysicsWorld::BodyCount() const { return impl_->liveBodies; }
+size_t PhysicsWorld::BodyCount() const { return impl_->bodies.Count(); }
 
 Pose PhysicsWorld::GetPose(BodyId id) const {
   const BodySlot* slot = impl_->Get(id);
@@ -372,7 +355,7 @@ void PhysicsWorld::SetCollider(BodyId id, const ColliderDef& collider) {
   slot->body->setAngularVelocity(av);
   // Joint frames live in the centre-of-mass frame, which just moved by -shift.
   for (uint32_t j : slot->joints) {
-    btGeneric6DofSpring2Constraint& c = *impl_->joints[j].constraint;
+    btGeneric6DofSpring2Constraint& c = *impl_->joints.At(j).constraint;
     btTransform a = c.getFrameOffsetA();
     btTransform b = c.getFrameOffsetB();
     if (&c.getRigidBodyA() == slot->body.get()) a.setOrigin(a.getOrigin() + ToBt(shift));
