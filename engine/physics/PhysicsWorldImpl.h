@@ -82,6 +82,9 @@ struct PhysicsWorld::Impl {
   static Pose TransformPose(const detail::BodySlot& slot);
   // Re-inserts a body so new settings reach the broadphase and the island manager.
   void Reinsert(detail::BodySlot& slot);
+  // Moves the body's joint frames after its collider centre moved by -shift (they live in the
+  // centre-of-mass frame).
+  void ShiftJointFrames(detail::BodySlot& slot, glm::vec3 shift);
   void DestroyJointSlot(uint32_t index);
   // Puts back the limits SetAngularMotor released for one step.
   void RestoreReleasedLimits();
