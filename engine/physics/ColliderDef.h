@@ -8,6 +8,7 @@ namespace engine {
 struct PhysicsMaterial {
   float friction = 0.6f;    ///< Coulomb friction coefficient, 0..1+
   float bounciness = 0.0f;  ///< restitution, 0 (no bounce) .. 1
+  friend bool operator==(const PhysicsMaterial&, const PhysicsMaterial&) = default;
 };
 
 /// The collider shapes the world supports.
@@ -24,6 +25,7 @@ struct ColliderDef {
   bool isTrigger = false;       ///< overlaps only: no response, reported with isTrigger set
   bool enabled = true;          ///< a disabled collider touches nothing (the body still moves)
   PhysicsMaterial material;
+  friend bool operator==(const ColliderDef&, const ColliderDef&) = default;
 };
 
 }  // namespace engine

@@ -21,7 +21,7 @@ void PhysicsWorld::Impl::CollectContacts() {
     const btCollisionObject* objB = manifold->getBody1();
     const int ia = objA->getUserIndex();
     const int ib = objB->getUserIndex();
-    if (ia < 0 || ib < 0 || !bodies[size_t(ia)].alive || !bodies[size_t(ib)].alive) continue;
+    if (ia < 0 || ib < 0 || !bodies.IsAlive(uint32_t(ia)) || !bodies.IsAlive(uint32_t(ib))) continue;
     // A manifold outlives a filter change; its points are stale once the pair stops being processed.
     if (!dispatcher->btCollisionDispatcher::needsCollision(objA, objB) ||
         !detail::ShouldCollide(bodies, filter, objA, objB)) {
@@ -32,9 +32,9 @@ void PhysicsWorld::Impl::CollectContacts() {
     ContactPair pair;
     pair.a = IdOf(uint32_t(swap ? ib : ia));
     pair.b = IdOf(uint32_t(swap ? ia : ib));
-    pair.userDataA = bodies[pair.a.index].def.userData;
-    pair.userDataB = bodies[pair.b.index].def.userData;
-    pair.isTrigger = bodies[size_t(ia)].def.collider.isTrigger || bodies[size_t(ib)].def.collider.isTrigger;
+    pair.userDataA = bodies.At(pair.a.index).def.userData;
+    pair.userDataB = bodies.At(pair.b.index).def.userData;
+    pair.isTrigger = bodies.At(uint32_t(ia)).def.collider.isTrigger || bodies.At(uint32_t(ib)).def.collider.isTrigger;
     for (int p = 0; p < pointCount; ++p) {
       const btManifoldPoint& point = manifold->getContactPoint(p);
       // Points linger until they drift past the breaking threshold; only touching ones count. A resting

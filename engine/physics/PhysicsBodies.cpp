@@ -112,22 +112,10 @@ void PhysicsWorld::Impl::Reinsert(BodySlot& slot) {
 
 BodyId PhysicsWorld::CreateBody(const RigidbodyDef& def) {
   Impl& w = *impl_;
-  uint32_t index;
-  if (!w.freeBodies.empty()) {
-    index = w.freeBodies.back();
-    w.freeBodies.pop_back();
-  } else {
-    index = uint32_t(w.bodies.size());
-    w.bodies.emplace_back();
-  }
-  BodySlot& slot = w.bodies[index];
-  slot.generation += 1;
-  slot.alive = true;
+  const uint32_t index = w.bodies.Allocate();
+  BodySlot& slot = w.bodies.At(index);
   slot.def = def;
   slot.def.rotation = glm::normalize(def.rotation);
-  slot.force = slot.torque = slot.impulse = slot.angularImpulse = glm::vec3(0.0f);
-  slot.hasKinematicTarget = false;
-  slot.joints.clear();
   slot.shape = Impl::MakeShape(def.collider);
 
   const Pose pose{def.position, slot.def.rotation};
@@ -143,7 +131,6 @@ BodyId PhysicsWorld::CreateBody(const RigidbodyDef& def) {
     slot.body->setAngularVelocity(ToBt(def.angularVelocity));
   }
   slot.pose = slot.previousPose = pose;
-  ++w.liveBodies;
   return w.IdOf(index);
 }
 
@@ -154,17 +141,13 @@ void PhysicsWorld::DestroyBody(BodyId id) {
   const std::vector<uint32_t> joints = slot->joints;
   for (uint32_t j : joints) w.DestroyJointSlot(j);
   w.world->removeRigidBody(slot->body.get());
-  slot->body.reset();
-  slot->shape.reset();
-  slot->alive = false;
-  w.freeBodies.push_back(id.index);
-  --w.liveBodies;
+  w.bodies.Free(id.index);  // releases the Bullet body and its shape
   // The current report must never name a dead body.
   std::erase_if(w.contacts, [id](const ContactPair& p) { return p.a == id || p.b == id; });
 }
 
 bool PhysicsWorld::IsValid(BodyId id) const { return impl_->Get(id) != nullptr; }
-size_t PhysicsWorld::BodyCount() const { return impl_->liveBodies; }
+size_t PhysicsWorld::BodyCount() const { return impl_->bodies.Count(); }
 
 Pose PhysicsWorld::GetPose(BodyId id) const {
   const BodySlot* slot = impl_->Get(id);
@@ -370,15 +353,55 @@ void PhysicsWorld::SetCollider(BodyId id, const ColliderDef& collider) {
   if (!slot->def.useGravity) slot->body->setGravity(btVector3(0, 0, 0));
   slot->body->setLinearVelocity(v);
   slot->body->setAngularVelocity(av);
-  // Joint frames live in the centre-of-mass frame, which just moved by -shift.
-  for (uint32_t j : slot->joints) {
-    btGeneric6DofSpring2Constraint& c = *impl_->joints[j].constraint;
+  impl_->ShiftJointFrames(*slot, shift);
+}
+
+void PhysicsWorld::Impl::ShiftJointFrames(BodySlot& slot, glm::vec3 shift) {
+  for (uint32_t j : slot.joints) {
+    btGeneric6DofSpring2Constraint& c = *joints.At(j).constraint;
     btTransform a = c.getFrameOffsetA();
     btTransform b = c.getFrameOffsetB();
-    if (&c.getRigidBodyA() == slot->body.get()) a.setOrigin(a.getOrigin() + ToBt(shift));
-    if (&c.getRigidBodyB() == slot->body.get()) b.setOrigin(b.getOrigin() + ToBt(shift));
+    if (&c.getRigidBodyA() == slot.body.get()) a.setOrigin(a.getOrigin() + ToBt(shift));
+    if (&c.getRigidBodyB() == slot.body.get()) b.setOrigin(b.getOrigin() + ToBt(shift));
     c.setFrames(a, b);
   }
+}
+
+void PhysicsWorld::ApplyDef(BodyId id, const RigidbodyDef& def) {
+  Impl& w = *impl_;
+  BodySlot* slot = w.Get(id);
+  if (!slot) return;
+  assert(def.layer >= 0 && def.layer < kLayerCount);
+  // Out of the world while everything changes, so the broadphase and the islands see the new body once.
+  w.world->removeRigidBody(slot->body.get());
+  const glm::vec3 shift = slot->def.collider.centre - def.collider.centre;
+  slot->def = def;
+  slot->def.rotation = glm::normalize(def.rotation);
+  slot->shape = Impl::MakeShape(def.collider);
+  slot->body->setCollisionShape(slot->shape.get());
+  const Pose pose{def.position, slot->def.rotation};
+  const btTransform t = Impl::ComTransform(*slot, pose);
+  slot->body->setWorldTransform(t);
+  slot->body->setInterpolationWorldTransform(t);  // a teleport: no velocity from it
+  slot->hasKinematicTarget = false;
+  slot->pose = slot->previousPose = pose;
+  w.ApplySettings(*slot);
+  w.world->addRigidBody(slot->body.get());
+  if (!def.useGravity) slot->body->setGravity(btVector3(0, 0, 0));  // addRigidBody applies world gravity
+  slot->body->setLinearVelocity(def.isStatic ? btVector3(0, 0, 0) : ToBt(def.velocity));
+  slot->body->setAngularVelocity(def.isStatic ? btVector3(0, 0, 0) : ToBt(def.angularVelocity));
+  w.ShiftJointFrames(*slot, shift);
+}
+
+RigidbodyDef PhysicsWorld::GetDef(BodyId id) const {
+  const BodySlot* slot = impl_->Get(id);
+  if (!slot) return {};
+  RigidbodyDef def = slot->def;
+  def.position = slot->pose.position;
+  def.rotation = slot->pose.rotation;
+  def.velocity = ToGlm(slot->body->getLinearVelocity());
+  def.angularVelocity = ToGlm(slot->body->getAngularVelocity());
+  return def;
 }
 
 ColliderDef PhysicsWorld::GetCollider(BodyId id) const {

@@ -71,17 +71,8 @@ JointId PhysicsWorld::CreateJoint(const JointDef& def) {
     c->setTargetVelocity(3 + i, 0.0f);
   }
 
-  uint32_t index;
-  if (!w.freeJoints.empty()) {
-    index = w.freeJoints.back();
-    w.freeJoints.pop_back();
-  } else {
-    index = uint32_t(w.joints.size());
-    w.joints.emplace_back();
-  }
-  JointSlot& slot = w.joints[index];
-  slot.generation += 1;
-  slot.alive = true;
+  const uint32_t index = w.joints.Allocate();
+  JointSlot& slot = w.joints.At(index);
   slot.body = def.body.index;
   slot.connected = parent ? def.connectedBody.index : UINT32_MAX;
   slot.motors = def.angularMotors;
@@ -92,13 +83,14 @@ JointId PhysicsWorld::CreateJoint(const JointDef& def) {
   slot.constraint = std::move(c);
   child->joints.push_back(index);
   if (parent) parent->joints.push_back(index);
-  return {index, slot.generation};
+  return {index, w.joints.Generation(index)};
 }
 
 void PhysicsWorld::Impl::RestoreReleasedLimits() {
   for (uint32_t index : releasedJoints) {
-    JointSlot& slot = joints[index];
-    if (!slot.alive || !slot.releasedLimits) continue;
+    if (!joints.IsAlive(index)) continue;
+    JointSlot& slot = joints.At(index);
+    if (!slot.releasedLimits) continue;
     for (int i = 0; i < 3; ++i) {
       if (slot.releasedLimits & (1u << i)) slot.constraint->setLimit(3 + i, slot.angularLow[i], slot.angularHigh[i]);
     }
@@ -108,19 +100,17 @@ void PhysicsWorld::Impl::RestoreReleasedLimits() {
 }
 
 void PhysicsWorld::Impl::DestroyJointSlot(uint32_t index) {
-  JointSlot& slot = joints[index];
-  if (!slot.alive) return;
+  if (!joints.IsAlive(index)) return;
+  JointSlot& slot = joints.At(index);
   if (slot.releasedLimits) {
     slot.releasedLimits = 0;
     std::erase(releasedJoints, index);
   }
   world->removeConstraint(slot.constraint.get());
-  slot.constraint.reset();
-  slot.alive = false;
   for (uint32_t b : {slot.body, slot.connected}) {
-    if (b != UINT32_MAX && bodies[b].alive) std::erase(bodies[b].joints, index);
+    if (b != UINT32_MAX && bodies.IsAlive(b)) std::erase(bodies.At(b).joints, index);
   }
-  freeJoints.push_back(index);
+  joints.Free(index);  // releases the constraint
 }
 
 void PhysicsWorld::DestroyJoint(JointId id) {

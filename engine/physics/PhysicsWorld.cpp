@@ -15,12 +15,12 @@ FilterInfo FilterOf(const BodySlot& slot) {
           .staticOrKinematic = slot.def.isStatic || slot.def.isKinematic};
 }
 
-bool ShouldCollide(const std::vector<BodySlot>& slots, const CollisionFilter& filter, const btCollisionObject* a,
+bool ShouldCollide(const SlotPool<BodySlot>& slots, const CollisionFilter& filter, const btCollisionObject* a,
                    const btCollisionObject* b) {
   const int ia = a->getUserIndex();
   const int ib = b->getUserIndex();
   if (ia < 0 || ib < 0) return true;  // not one of ours (never happens: every object is a body)
-  return filter.ShouldCollide(FilterOf(slots[size_t(ia)]), FilterOf(slots[size_t(ib)]));
+  return filter.ShouldCollide(FilterOf(slots.At(uint32_t(ia))), FilterOf(slots.At(uint32_t(ib))));
 }
 
 bool FilteringDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
@@ -47,33 +47,14 @@ PhysicsWorld::Impl::Impl(const PhysicsWorldDef& worldDef) : def(worldDef) {
 
 PhysicsWorld::Impl::~Impl() {
   // Constraints go before the bodies they reference.
-  for (uint32_t i = 0; i < joints.size(); ++i) {
-    if (joints[i].alive) world->removeConstraint(joints[i].constraint.get());
-  }
-  for (auto& slot : bodies) {
-    if (slot.alive) world->removeRigidBody(slot.body.get());
-  }
+  joints.ForEachLive([&](uint32_t, detail::JointSlot& slot) { world->removeConstraint(slot.constraint.get()); });
+  bodies.ForEachLive([&](uint32_t, detail::BodySlot& slot) { world->removeRigidBody(slot.body.get()); });
 }
 
-detail::BodySlot* PhysicsWorld::Impl::Get(BodyId id) {
-  if (id.index >= bodies.size()) return nullptr;
-  auto& slot = bodies[id.index];
-  return slot.alive && slot.generation == id.generation ? &slot : nullptr;
-}
-
-const detail::BodySlot* PhysicsWorld::Impl::Get(BodyId id) const {
-  return const_cast<Impl*>(this)->Get(id);
-}
-
-detail::JointSlot* PhysicsWorld::Impl::Get(JointId id) {
-  if (id.index >= joints.size()) return nullptr;
-  auto& slot = joints[id.index];
-  return slot.alive && slot.generation == id.generation ? &slot : nullptr;
-}
-
-const detail::JointSlot* PhysicsWorld::Impl::Get(JointId id) const {
-  return const_cast<Impl*>(this)->Get(id);
-}
+detail::BodySlot* PhysicsWorld::Impl::Get(BodyId id) { return bodies.Get(id.index, id.generation); }
+const detail::BodySlot* PhysicsWorld::Impl::Get(BodyId id) const { return bodies.Get(id.index, id.generation); }
+detail::JointSlot* PhysicsWorld::Impl::Get(JointId id) { return joints.Get(id.index, id.generation); }
+const detail::JointSlot* PhysicsWorld::Impl::Get(JointId id) const { return joints.Get(id.index, id.generation); }
 
 PhysicsWorld::PhysicsWorld(const PhysicsWorldDef& def) : impl_(std::make_unique<Impl>(def)) {}
 PhysicsWorld::~PhysicsWorld() = default;
@@ -94,37 +75,36 @@ void PhysicsWorld::Step() {
   const float h = w.def.fixedStep / float(substeps);
 
   // Impulses land once, before the first substep.
-  for (auto& slot : w.bodies) {
-    if (!slot.alive || slot.def.isStatic || slot.def.isKinematic) continue;
+  w.bodies.ForEachLive([](uint32_t, detail::BodySlot& slot) {
+    if (slot.def.isStatic || slot.def.isKinematic) return;
     btRigidBody& body = *slot.body;
     if (slot.impulse != glm::vec3(0.0f)) body.applyCentralImpulse(detail::ToBt(slot.impulse));
     if (slot.angularImpulse != glm::vec3(0.0f)) body.applyTorqueImpulse(detail::ToBt(slot.angularImpulse));
     slot.impulse = slot.angularImpulse = glm::vec3(0.0f);
-  }
+  });
 
   for (int k = 0; k < substeps; ++k) {
     const float t = float(k + 1) / float(substeps);
-    for (auto& slot : w.bodies) {
-      if (!slot.alive || slot.def.isStatic) continue;
+    w.bodies.ForEachLive([t](uint32_t, detail::BodySlot& slot) {
+      if (slot.def.isStatic) return;
       btRigidBody& body = *slot.body;
       if (slot.def.isKinematic) {
-        if (!slot.hasKinematicTarget) continue;
+        if (!slot.hasKinematicTarget) return;
         // Bullet derives the kinematic velocity from the previous transform when the step starts.
         const Pose p{glm::mix(slot.kinematicStart.position, slot.kinematicTarget.position, t),
                      glm::slerp(slot.kinematicStart.rotation, slot.kinematicTarget.rotation, t)};
         body.setWorldTransform(Impl::ComTransform(slot, p));
-        continue;
+        return;
       }
       // Bullet clears forces after every stepSimulation call, so they are re-applied per substep.
       if (slot.force != glm::vec3(0.0f)) body.applyCentralForce(detail::ToBt(slot.force));
       if (slot.torque != glm::vec3(0.0f)) body.applyTorque(detail::ToBt(slot.torque));
-    }
+    });
     w.world->stepSimulation(h, 0, h);
   }
   w.RestoreReleasedLimits();
 
-  for (auto& slot : w.bodies) {
-    if (!slot.alive) continue;
+  w.bodies.ForEachLive([](uint32_t, detail::BodySlot& slot) {
     slot.force = slot.torque = glm::vec3(0.0f);
     if (slot.def.isKinematic && slot.hasKinematicTarget) {
       slot.hasKinematicTarget = false;
@@ -135,7 +115,7 @@ void PhysicsWorld::Step() {
     }
     slot.previousPose = slot.pose;
     slot.pose = Impl::TransformPose(slot);
-  }
+  });
   ++w.stepCount;
   w.CollectContacts();
 }
@@ -152,24 +132,25 @@ std::span<const ContactPair> PhysicsWorld::Contacts() const { return impl_->cont
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 from, glm::vec3 to, uint32_t layerMask) const {
   struct Callback : btCollisionWorld::ClosestRayResultCallback {
-    Callback(const btVector3& a, const btVector3& b, const std::vector<detail::BodySlot>& s, uint32_t mask)
+    Callback(const btVector3& a, const btVector3& b, const detail::SlotPool<detail::BodySlot>& s, uint32_t mask)
         : ClosestRayResultCallback(a, b), slots(s), layerMask(mask) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
       const int index = object->getUserIndex();
       if (index < 0) return false;
-      const auto& slot = slots[size_t(index)];
-      return slot.alive && !slot.def.collider.isTrigger && slot.def.collider.enabled &&
+      if (!slots.IsAlive(uint32_t(index))) return false;
+      const auto& slot = slots.At(uint32_t(index));
+      return !slot.def.collider.isTrigger && slot.def.collider.enabled &&
              ((layerMask >> slot.def.layer) & 1u);
     }
-    const std::vector<detail::BodySlot>& slots;
+    const detail::SlotPool<detail::BodySlot>& slots;
     uint32_t layerMask;
   };
   Callback callback(detail::ToBt(from), detail::ToBt(to), impl_->bodies, layerMask);
   impl_->world->rayTest(callback.m_rayFromWorld, callback.m_rayToWorld, callback);
   if (!callback.hasHit()) return std::nullopt;
   const uint32_t index = uint32_t(callback.m_collisionObject->getUserIndex());
-  const auto& slot = impl_->bodies[index];
+  const auto& slot = impl_->bodies.At(index);
   return RaycastHit{.body = impl_->IdOf(index),
                     .userData = slot.def.userData,
                     .point = detail::ToGlm(callback.m_hitPointWorld),

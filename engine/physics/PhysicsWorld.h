@@ -55,6 +55,14 @@ class PhysicsWorld {
   void DestroyBody(BodyId id);
   [[nodiscard]] bool IsValid(BodyId id) const;
   [[nodiscard]] size_t BodyCount() const;
+  /// Gives a live body every setting of def at once, as CreateBody would: mass, damping, gravity, static,
+  /// kinematic, interpolation, collision mode, constraints, inertia, layer, group, user data and collider;
+  /// it is teleported to def's pose and takes def's velocities (a static body stops). Joints stay attached.
+  /// One re-insertion into the world, however many fields change. Ignores stale handles.
+  void ApplyDef(BodyId id, const RigidbodyDef& def);
+  /// The body's settings as the world holds them, with its current pose and velocities (a default
+  /// definition for a stale handle).
+  [[nodiscard]] RigidbodyDef GetDef(BodyId id) const;
 
   /// The body's transform pose at the end of the last step.
   [[nodiscard]] Pose GetPose(BodyId id) const;

@@ -7,15 +7,14 @@
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/CollisionFilter.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/SlotPool.h"
 
 namespace engine {
 
 namespace detail {
 
-/// One body slot; a slot is reused after destroy with a new generation.
+/// One body (its slot, index and generation are the SlotPool's).
 struct BodySlot {
-  uint32_t generation = 0;
-  bool alive = false;
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCollisionShape> shape;
   RigidbodyDef def;                // the settings as last set (pose and velocity fields unused)
@@ -31,10 +30,8 @@ struct BodySlot {
   std::vector<uint32_t> joints;    // joint slots touching this body
 };
 
-/// One joint slot.
+/// One joint.
 struct JointSlot {
-  uint32_t generation = 0;
-  bool alive = false;
   std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
   uint32_t body = 0;
   uint32_t connected = UINT32_MAX;  // UINT32_MAX: the world
@@ -47,19 +44,19 @@ struct JointSlot {
 /// Filter facts of a slot.
 FilterInfo FilterOf(const BodySlot& slot);
 /// True when two world objects (bodies of these slots) may touch.
-bool ShouldCollide(const std::vector<BodySlot>& slots, const CollisionFilter& filter, const btCollisionObject* a,
+bool ShouldCollide(const SlotPool<BodySlot>& slots, const CollisionFilter& filter, const btCollisionObject* a,
                    const btCollisionObject* b);
 
 /// Skips narrow-phase work for pairs the layer matrix or the groups rule out.
 class FilteringDispatcher : public btCollisionDispatcher {
  public:
-  FilteringDispatcher(btCollisionConfiguration* config, const std::vector<BodySlot>* slots,
+  FilteringDispatcher(btCollisionConfiguration* config, const SlotPool<BodySlot>* slots,
                       const CollisionFilter* filter)
       : btCollisionDispatcher(config), slots_(slots), filter_(filter) {}
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
 
  private:
-  const std::vector<BodySlot>* slots_;
+  const SlotPool<BodySlot>* slots_;
   const CollisionFilter* filter_;
 };
 
@@ -73,8 +70,7 @@ struct PhysicsWorld::Impl {
   const detail::BodySlot* Get(BodyId id) const;
   detail::JointSlot* Get(JointId id);
   const detail::JointSlot* Get(JointId id) const;
-  BodyId IdOf(uint32_t index) const { return {index, bodies[index].generation}; }
-
+  BodyId IdOf(uint32_t index) const { return {index, bodies.Generation(index)}; }
 
   // Applies def's flags to a slot's body (mass, damping, factors, CCD, material, collision flags).
   void ApplySettings(detail::BodySlot& slot);
@@ -86,6 +82,9 @@ struct PhysicsWorld::Impl {
   static Pose TransformPose(const detail::BodySlot& slot);
   // Re-inserts a body so new settings reach the broadphase and the island manager.
   void Reinsert(detail::BodySlot& slot);
+  // Moves the body's joint frames after its collider centre moved by -shift (they live in the
+  // centre-of-mass frame).
+  void ShiftJointFrames(detail::BodySlot& slot, glm::vec3 shift);
   void DestroyJointSlot(uint32_t index);
   // Puts back the limits SetAngularMotor released for one step.
   void RestoreReleasedLimits();
@@ -99,12 +98,9 @@ struct PhysicsWorld::Impl {
   std::unique_ptr<btBroadphaseInterface> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<btDiscreteDynamicsWorld> world;
-  std::vector<detail::BodySlot> bodies;
-  std::vector<uint32_t> freeBodies;
-  std::vector<detail::JointSlot> joints;
-  std::vector<uint32_t> freeJoints;
+  detail::SlotPool<detail::BodySlot> bodies;
+  detail::SlotPool<detail::JointSlot> joints;
   std::vector<uint32_t> releasedJoints;  // joints with limits released for the coming step
-  size_t liveBodies = 0;
   std::vector<ContactPair> contacts;
 };
 

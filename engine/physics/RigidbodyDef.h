@@ -29,6 +29,7 @@ struct RigidbodyDef {
   uint32_t group = 0;                ///< self-collision group (e.g. one fighter); 0 is no group
   uint64_t userData = 0;             ///< caller's owner id (e.g. its game object), reported with contacts
   ColliderDef collider;
+  friend bool operator==(const RigidbodyDef&, const RigidbodyDef&) = default;
 };
 
 }  // namespace engine

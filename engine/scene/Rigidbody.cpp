@@ -17,13 +17,33 @@ void Rigidbody::Awake() {
         Log("Rigidbody on \"" + gameObject().name + "\" without a physics scene: it stays inert");
         return;
     }
+    body_ = scene->World().CreateBody(WorldDef(*scene));
+    scene->Add(this);
+}
+
+RigidbodyDef Rigidbody::WorldDef(PhysicsScene& scene) {
     RigidbodyDef d = def;
     d.position = transform().Position();
     d.rotation = transform().Rotation();
     if (auto* capsule = gameObject().GetComponent<CapsuleCollider>()) d.collider = capsule->def;
-    d.userData = scene->IdOf(gameObject());
-    body_ = scene->World().CreateBody(d);
-    scene->Add(this);
+    d.userData = scene.IdOf(gameObject());
+    return d;
+}
+
+void Rigidbody::ApplyDef(const RigidbodyDef& body) {
+    def = body;
+    PhysicsScene* scene = PhysicsScene::Current();
+    if (!scene || !scene->World().IsValid(body_)) return;
+    scene->World().ApplyDef(body_, WorldDef(*scene));
+}
+
+void CapsuleCollider::ApplyDef(const ColliderDef& collider) {
+    def = collider;
+    const auto* body = gameObject().GetComponent<Rigidbody>();
+    PhysicsWorld* world = body ? body->World() : nullptr;
+    if (!world || !world->IsValid(body->Body())) return;
+    // Re-making the shape re-inserts the body: skip it when nothing changed.
+    if (world->GetCollider(body->Body()) != collider) world->SetCollider(body->Body(), collider);
 }
 
 void Rigidbody::OnDestroy() {

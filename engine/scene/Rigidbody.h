@@ -5,11 +5,17 @@
 
 namespace engine {
 
+class PhysicsScene;
+
 /// The collider of a rigid body on the same object. Add it before the Rigidbody, which reads it.
 class CapsuleCollider : public Component {
 public:
     /// Shape, centre (object space), radius, height, direction, trigger flag and material.
     ColliderDef def;
+
+    /// Replaces the whole definition; a body already made from this collider (the object's Rigidbody)
+    /// takes the new shape when it differs from the one it has.
+    void ApplyDef(const ColliderDef& collider);
 };
 
 /// A rigid body for its object: created from `def` at Awake at the object's pose (with the object's
@@ -22,6 +28,10 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+
+    /// Replaces the whole definition; a body already created takes all of it at once (its pose stays the
+    /// object's, its collider the object's CapsuleCollider, as at Awake). Before Awake it only sets def.
+    void ApplyDef(const RigidbodyDef& body);
 
     BodyId Body() const { return body_; }
     PhysicsWorld* World() const;
@@ -39,6 +49,9 @@ public:
     void AfterStep();
 
 private:
+    /// def as the world gets it: the object's pose, its capsule and the id contacts find it by.
+    RigidbodyDef WorldDef(PhysicsScene& scene);
+
     BodyId body_;
 };
 

@@ -31,59 +31,26 @@ bool NameContains(const std::string& name, const std::string& part) {
     return !part.empty() && name.find(part) != std::string::npos;
 }
 
-// The placeholder's stand body goes onto the model root. Our bodies read their collider when they
-// wake, so a capsule that arrives later is pushed to the body as well.
+// The placeholder's stand body goes onto the model root, definitions whole. A body the model already
+// has takes both at once; a new one reads the capsule when it wakes.
 void CopyStandBody(GameObject& from, GameObject& to) {
     const auto* srcBody = from.GetComponent<engine::Rigidbody>();
     const auto* srcCapsule = from.GetComponent<engine::CapsuleCollider>();
-    auto* capsule = to.GetComponent<engine::CapsuleCollider>();
     if (srcCapsule) {
+        engine::ColliderDef collider = srcCapsule->def;
+        collider.shape = engine::ColliderShape::Capsule;
+        auto* capsule = to.GetComponent<engine::CapsuleCollider>();
         if (!capsule) capsule = to.AddComponent<engine::CapsuleCollider>();
-        capsule->def.isTrigger = srcCapsule->def.isTrigger;
-        capsule->def.material = srcCapsule->def.material;
-        capsule->def.centre = srcCapsule->def.centre;
-        capsule->def.radius = srcCapsule->def.radius;
-        capsule->def.height = srcCapsule->def.height;
-        capsule->def.direction = srcCapsule->def.direction;
-        capsule->def.shape = engine::ColliderShape::Capsule;
+        capsule->ApplyDef(collider);
     }
     if (!srcBody) return;
-    auto copy = [&](engine::RigidbodyDef& d) {
-        const engine::RigidbodyDef& s = srcBody->def;
-        d.mass = s.mass;
-        d.drag = s.drag;
-        d.angularDrag = s.angularDrag;
-        d.useGravity = s.useGravity;
-        d.isKinematic = s.isKinematic;
-        d.interpolation = s.interpolation;
-        d.collisionDetection = s.collisionDetection;
-        d.constraints = s.constraints;
-        d.velocity = s.velocity;
-        d.angularVelocity = s.angularVelocity;
-        // Our bodies filter by layer and group, which Unity-style layers alone would carry.
-        d.layer = to.layer;
-        d.group = s.group;
-    };
-    auto* body = to.GetComponent<engine::Rigidbody>();
-    if (!body) {
-        to.AddComponent<engine::Rigidbody>([&](engine::Rigidbody& r) { copy(r.def); });
-        return;
-    }
-    copy(body->def);
-    if (engine::PhysicsWorld* world = body->World(); world && world->IsValid(body->Body())) {
-        const engine::BodyId id = body->Body();
-        world->SetMass(id, body->def.mass);
-        world->SetDrag(id, body->def.drag, body->def.angularDrag);
-        world->SetUseGravity(id, body->def.useGravity);
-        world->SetKinematic(id, body->def.isKinematic);
-        world->SetInterpolation(id, body->def.interpolation);
-        world->SetCollisionDetection(id, body->def.collisionDetection);
-        world->SetConstraints(id, body->def.constraints);
-        world->SetVelocity(id, body->def.velocity);
-        world->SetAngularVelocity(id, body->def.angularVelocity);
-        world->SetLayer(id, body->def.layer);
-        world->SetGroup(id, body->def.group);
-        if (capsule) world->SetCollider(id, capsule->def);
+    engine::RigidbodyDef def = srcBody->def;
+    // Our bodies filter by layer and group, which Unity-style layers alone would carry.
+    def.layer = to.layer;
+    if (auto* body = to.GetComponent<engine::Rigidbody>()) {
+        body->ApplyDef(def);
+    } else {
+        to.AddComponent<engine::Rigidbody>([&](engine::Rigidbody& r) { r.def = def; });
     }
 }
 

@@ -112,41 +112,41 @@ void RoleAttackControl::SetNextAction(std::string_view actionTag) {
         SetFightSpeed(FightSpeed::BeginFight);
         CurrentStateTag = RoleAction::Attack;
     } else if (actionTag == RoleAction::AttackWalk) {
-        roleStateID = 0;
+        roleStateID = RolePace::kNone;
     } else if (actionTag == RoleAction::AttackIdle || actionTag == RoleAction::AttackIdleDun ||
                actionTag == RoleAction::AttackIdleLower) {
         ShowRoleAction(RoleAction::Attack);
     } else if (actionTag == RoleAction::trunRight) {
-        if (roleStateID == 1) {
+        if (roleStateID == RolePace::kRightWalkBack) {
             ShowRoleAction(RoleAction::Idle);
-        } else if (roleStateID == 5) {
-            roleStateID = 4;
+        } else if (roleStateID == RolePace::kRightChosen) {
+            roleStateID = RolePace::kRightTurnOut;
             ShowRoleAction(RoleAction::walk);
         }
     } else if (actionTag == RoleAction::trunLeft) {
-        if (roleStateID == 11) {
+        if (roleStateID == RolePace::kLeftWalkBack) {
             ShowRoleAction(RoleAction::Idle);
-        } else if (roleStateID == 15) {
-            roleStateID = 14;
+        } else if (roleStateID == RolePace::kLeftChosen) {
+            roleStateID = RolePace::kLeftTurnOut;
             ShowRoleAction(RoleAction::walk);
         }
     } else if (actionTag == RoleAction::walk) {
-        if (roleStateID % 10 == 4) {
-            roleStateID = roleStateID - 1;
+        if (roleStateID % RolePace::kLoopSpan == RolePace::kTurnOut) {
+            roleStateID = roleStateID - 1;  // kTurnOut -> kWalkOut in the same loop
             ShowRoleAction(RoleAction::trunBack);
-        } else if (roleStateID == 2) {
-            roleStateID = 1;
+        } else if (roleStateID == RolePace::kRightTurnBack) {
+            roleStateID = RolePace::kRightWalkBack;
             ShowRoleAction(RoleAction::trunRight);
-        } else if (roleStateID == 12) {
-            roleStateID = 11;
+        } else if (roleStateID == RolePace::kLeftTurnBack) {
+            roleStateID = RolePace::kLeftWalkBack;
             ShowRoleAction(RoleAction::trunLeft);
         }
     } else if (actionTag == RoleAction::trunBack) {
-        roleStateID = (roleStateID / 10) * 10 + 2;
+        roleStateID = (roleStateID / RolePace::kLoopSpan) * RolePace::kLoopSpan + RolePace::kTurnBack;
         ShowRoleAction(RoleAction::walk);
     } else {
         // "AttackWalkBack", show moves, untagged states: back to idling.
-        roleStateID = 0;
+        roleStateID = RolePace::kNone;
         ShowRoleAction(RoleAction::Idle);
     }
 }
@@ -201,10 +201,10 @@ void RoleAttackControl::ToDoAction() {
 void RoleAttackControl::ChangeRoleToWalk() {
     const int a = Tools::NewRandom().Range(0, 100);
     if (a > 50) {
-        roleStateID = 5;
+        roleStateID = RolePace::kRightChosen;
         ShowRoleAction(RoleAction::trunRight);
     } else {
-        roleStateID = 15;
+        roleStateID = RolePace::kLeftChosen;
         ShowRoleAction(RoleAction::trunLeft);
     }
 }

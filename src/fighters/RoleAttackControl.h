@@ -24,6 +24,35 @@ class Transform;
 }  // namespace engine
 class RoleControl;
 
+/// Values of RoleAttackControl::roleStateID: a pacing loop's base (right 0, left 10) plus its step, which
+/// counts down as the loop runs: chosen (5) -> turn 90 out (4) -> walk out (3) -> turn 180 (2) -> walk back (1)
+/// -> turn 90, facing the defender again -> idle. The field stays an int: the relay tests the step with
+/// `% kLoopSpan` and rebuilds a value from the loop's base with `/ kLoopSpan * kLoopSpan`.
+namespace RolePace {
+inline constexpr int kNone = 0;       ///< no pacing loop
+inline constexpr int kLoopSpan = 10;  ///< a loop's base is a multiple of this
+inline constexpr int kRightLoop = 0;  ///< base of the loop that turns right first
+inline constexpr int kLeftLoop = 10;  ///< base of the loop that turns left first
+// The step within a loop (roleStateID % kLoopSpan).
+inline constexpr int kChosen = 5;     ///< the loop was picked; its first turn is requested
+inline constexpr int kTurnOut = 4;    ///< the first 90 degree turn was entered; walk out next
+inline constexpr int kWalkOut = 3;    ///< walking out; the 180 degree turn next
+inline constexpr int kTurnBack = 2;   ///< the 180 degree turn was entered; walk back next
+inline constexpr int kWalkBack = 1;   ///< walking back; the last 90 degree turn next, then idle
+// The values, one per loop and step.
+inline constexpr int kRightChosen = kRightLoop + kChosen;
+inline constexpr int kRightTurnOut = kRightLoop + kTurnOut;
+inline constexpr int kRightWalkOut = kRightLoop + kWalkOut;
+inline constexpr int kRightTurnBack = kRightLoop + kTurnBack;
+inline constexpr int kRightWalkBack = kRightLoop + kWalkBack;
+inline constexpr int kLeftChosen = kLeftLoop + kChosen;
+inline constexpr int kLeftTurnOut = kLeftLoop + kTurnOut;
+inline constexpr int kLeftWalkOut = kLeftLoop + kWalkOut;
+inline constexpr int kLeftTurnBack = kLeftLoop + kTurnBack;
+inline constexpr int kLeftWalkBack = kLeftLoop + kWalkBack;
+static_assert(kRightChosen == 5 && kRightWalkBack == 1 && kLeftChosen == 15 && kLeftWalkBack == 11);
+}  // namespace RolePace
+
 /// The attacker's action controller. It plays the level's attack through an override of the attacker's
 /// animator controller and sequences everything the attacker does: idling, show moves, pacing loops,
 /// the approach to the attack position, the ready stance and the attack. Every state the animator enters
@@ -68,8 +97,8 @@ public:
     ActionClip tipClip;
     /// Stop flag of the running mid-fight timer; null when no timer runs. Setting it ends that timer.
     std::shared_ptr<bool> actionCheck;
-    /// Position in the pacing loop (0 none; 5..1 the right loop, 15..11 the left loop).
-    int roleStateID = 0;
+    /// Position in the pacing loop: RolePace (0 none; 5..1 the right loop, 15..11 the left loop).
+    int roleStateID = RolePace::kNone;
 
     // --- motion state ---
     glm::vec3 BeginNextStatePos{0.0f};  ///< root position when the current state's targets were computed

@@ -61,9 +61,10 @@ void RoleAttackControl::CalActionPosAndRotate(std::string_view actionTag) {
     } else if (actionTag == RoleAction::trunBack) {
         EndNexeStateRotate = TurnAboutUp(EndNexeStateRotate, 180.0f);
     } else if (actionTag == RoleAction::walk) {
-        if (roleStateID == 1 || roleStateID == 13) {
+        // The right loop walks out along -x and back along +x; the left loop is its mirror.
+        if (roleStateID == RolePace::kRightWalkBack || roleStateID == RolePace::kLeftWalkOut) {
             EndNextStatePos += glm::vec3(kPaceLength, 0.0f, 0.0f);
-        } else if (roleStateID == 3 || roleStateID == 11) {
+        } else if (roleStateID == RolePace::kRightWalkOut || roleStateID == RolePace::kLeftWalkBack) {
             EndNextStatePos -= glm::vec3(kPaceLength, 0.0f, 0.0f);
         }
     } else if (actionTag == RoleAction::AttackWalk || actionTag == RoleAction::AttackWalkBack) {

@@ -76,15 +76,11 @@ void RoleDefenseControl::AdjustBoneAngle() {
 
 void RoleDefenseControl::ApplyCapsuleCentre(const glm::vec3& centre) {
     if (!roleStandCollider) return;
-    roleStandCollider->def.centre = centre;
-    // A body made from the capsule keeps its own copy of the shape: hand it the new centre when it moved.
-    auto* body = gameObject().GetComponent<engine::Rigidbody>();
-    engine::PhysicsWorld* world = body ? body->World() : nullptr;
-    if (!world || !world->IsValid(body->Body())) return;
-    engine::ColliderDef collider = world->GetCollider(body->Body());
-    if (collider.centre == centre) return;
+    // A body made from the capsule keeps its own copy of the shape: ApplyDef hands it the new centre
+    // when it moved.
+    engine::ColliderDef collider = roleStandCollider->def;
     collider.centre = centre;
-    world->SetCollider(body->Body(), collider);
+    roleStandCollider->ApplyDef(collider);
 }
 
 void RoleDefenseControl::RoleClampToStand(bool /*isFront*/) {

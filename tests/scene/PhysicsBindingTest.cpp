@@ -82,3 +82,35 @@ TEST(PhysicsBinding, ContactsReachComponentsOnBothObjectsOncePerStep) {
     EXPECT_LE(moverLog->entries.size(), before + 1);
     EXPECT_EQ(rt.Physics().World().BodyCount(), 1u);
 }
+
+TEST(PhysicsBinding, ApplyDefHandsALiveBodyTheWholeDefinitionAtTheObjectsPose) {
+    Runtime rt;
+    GameObject* go = Capsule(rt, "capsule", {0, 2, 0}, false);
+    auto* body = go->GetComponent<Rigidbody>();
+    PhysicsWorld& world = rt.Physics().World();
+    const uint64_t owner = world.GetUserData(body->Body());
+    go->transform().SetPosition({1, 3, 0});
+
+    body->ApplyDef({.mass = 5, .useGravity = false, .isKinematic = true, .layer = 3, .group = 9});
+    const RigidbodyDef read = world.GetDef(body->Body());
+    EXPECT_EQ(read.mass, 5.0f);
+    EXPECT_FALSE(read.useGravity);
+    EXPECT_TRUE(read.isKinematic);
+    EXPECT_EQ(read.layer, 3);
+    EXPECT_EQ(read.group, 9u);
+    EXPECT_EQ(read.position, glm::vec3(1, 3, 0)) << "the object's pose, not the definition's";
+    EXPECT_EQ(read.collider, go->GetComponent<CapsuleCollider>()->def) << "the object's capsule";
+    EXPECT_EQ(read.userData, owner) << "contacts still find the object";
+}
+
+TEST(PhysicsBinding, CapsuleApplyDefReshapesTheBodyMadeFromIt) {
+    Runtime rt;
+    GameObject* go = Capsule(rt, "capsule", {0, 2, 0}, false, false);
+    auto* capsule = go->GetComponent<CapsuleCollider>();
+    ColliderDef wider = capsule->def;
+    wider.radius = 0.25f;
+    wider.centre = {0, 0.1f, 0};
+    capsule->ApplyDef(wider);
+    EXPECT_EQ(capsule->def, wider);
+    EXPECT_EQ(rt.Physics().World().GetCollider(go->GetComponent<Rigidbody>()->Body()), wider);
+}
