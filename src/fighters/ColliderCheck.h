@@ -4,6 +4,7 @@
 
 #include "engine/anim/HumanoidBone.h"
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 
 class Role;
 
@@ -12,7 +13,7 @@ class Role;
 class ColliderCheck : public engine::Component {
 public:
     /// The body this bone belongs to (set by RegCurrentRole; the body outlives its bones).
-    Role* currentRole = nullptr;
+    engine::Ref<Role> currentRole;
     /// The humanoid bone this physical bone stands for.
     engine::HumanoidBone currentBones = engine::HumanoidBone::Neck;
     /// Index of the ragdoll muscle whose joint object carries this relay; -1 before registration.

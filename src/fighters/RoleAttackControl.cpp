@@ -6,6 +6,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/scene/AnimatorComponent.h"
 #include "fighters/AttackActionControl.h"
 #include "util/Tools.h"

@@ -13,6 +13,7 @@
 #include "engine/anim/AnimatorOverrideController.h"
 #include "engine/anim/AnimatorStateInfo.h"
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "fighters/ActionClip.h"
 #include "fighters/FightSpeed.h"
@@ -67,11 +68,11 @@ public:
 
     // --- references (set by RegRoleAnimator) ---
     /// The attacker's model root (the animator's object), moved by the root motion. Not owned.
-    engine::Transform* roleShowTrans = nullptr;
+    engine::Ref<engine::Transform> roleShowTrans;
     /// The attacker's animator. Not owned.
-    engine::AnimatorComponent* roleAnimator = nullptr;
+    engine::Ref<engine::AnimatorComponent> roleAnimator;
     /// The fight coordinator (it owns the attacker and outlives this component). Not owned.
-    RoleControl* roleControl = nullptr;
+    engine::Ref<RoleControl> roleControl;
 
     // --- template data ---
     /// Extra approach distance (world units) added to every attack's moveFrontLength.

@@ -12,6 +12,7 @@
 
 #include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
+#include "fighters/RoleControl.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
@@ -95,7 +96,7 @@ void RoleDefenseControl::CreateRoleIKNode() {
     engine::Transform* fighterRoot = transform().Parent();
     engine::Transform* holder = fighterRoot ? fighterRoot->Parent() : nullptr;
     engine::Scene& scene = gameObject().scene();
-    engine::GameObject** targets[] = {&leftHandIK, &leftFootIK, &rightFootIK};
+    engine::Ref<engine::GameObject>* targets[] = {&leftHandIK, &leftFootIK, &rightFootIK};
     const char* names[] = {"leftHandIK", "leftFootIK", "rightFootIK"};
     for (int i = 0; i < 3; ++i) {
         engine::GameObject* node = scene.CreateGameObject(names[i]);
@@ -183,7 +184,7 @@ void RoleDefenseControl::MoveRoleBodyBone(glm::vec2 screenPos) {
 }
 
 void RoleDefenseControl::MoveBodyHand(glm::vec2 screenPos) {
-    const glm::vec2 move = GetMoveLengthInNode(leftHandIK, screenPos);
+    const glm::vec2 move = GetMoveLengthInNode(leftHandIK.Get(), screenPos);
     const float mz = move.x;
     const float my = move.y;
     const glm::vec3 p = leftHandIK->transform().Position();
@@ -205,7 +206,7 @@ void RoleDefenseControl::MoveBodyFoot(glm::vec2 screenPos) {
     // Each foot event decides the whole stance anew.
     ResetRoleAngle();
 
-    const glm::vec2 move = GetMoveLengthInNode(leftFootIK, screenPos);
+    const glm::vec2 move = GetMoveLengthInNode(leftFootIK.Get(), screenPos);
     const glm::vec3 p = leftFootIK->transform().Position();
     const float z = p.z + move.x;
     float y = p.y + move.y;

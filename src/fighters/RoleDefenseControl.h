@@ -60,19 +60,19 @@ public:
     // owns the three target objects (they sit under its object).
 
     engine::Ref<engine::AnimatorComponent> roleAnimator;  ///< the defender's humanoid animator
-    RoleControl* roleControl = nullptr;                 ///< the coordinator that registered us
+    engine::Ref<RoleControl> roleControl;                 ///< the coordinator that registered us
     engine::BipedIK* bipedIK = nullptr;                 ///< the solver goals of the animator's object
-    engine::GameObject* leftHandIK = nullptr;           ///< target of the left-hand goal
-    engine::GameObject* leftFootIK = nullptr;           ///< target of the left-foot goal
-    engine::GameObject* rightFootIK = nullptr;          ///< target of the right-foot goal
-    engine::CapsuleCollider* roleStandCollider = nullptr;  ///< stand capsule on this object
-    engine::Transform* roleHipTrans = nullptr;          ///< hips (bone 0)
-    engine::Transform* roleLeftUpperLeg = nullptr;      ///< bone 1
-    engine::Transform* roleLeftLowerLeg = nullptr;      ///< bone 3
-    engine::Transform* roleRightUpperLeg = nullptr;     ///< bone 2
-    engine::Transform* roleRightLowerLeg = nullptr;     ///< bone 4
-    engine::Transform* roleLeftFoot = nullptr;          ///< left toes (19): the point reported as the foot
-    engine::Transform* roleLeftHand = nullptr;          ///< left thumb intermediate (25): reported as the hand
+    engine::Ref<engine::GameObject> leftHandIK;           ///< target of the left-hand goal
+    engine::Ref<engine::GameObject> leftFootIK;           ///< target of the left-foot goal
+    engine::Ref<engine::GameObject> rightFootIK;          ///< target of the right-foot goal
+    engine::Ref<engine::CapsuleCollider> roleStandCollider;  ///< stand capsule on this object
+    engine::Ref<engine::Transform> roleHipTrans;          ///< hips (bone 0)
+    engine::Ref<engine::Transform> roleLeftUpperLeg;      ///< bone 1
+    engine::Ref<engine::Transform> roleLeftLowerLeg;      ///< bone 3
+    engine::Ref<engine::Transform> roleRightUpperLeg;     ///< bone 2
+    engine::Ref<engine::Transform> roleRightLowerLeg;     ///< bone 4
+    engine::Ref<engine::Transform> roleLeftFoot;          ///< left toes (19): the point reported as the foot
+    engine::Ref<engine::Transform> roleLeftHand;          ///< left thumb intermediate (25): reported as the hand
 
     // --- Posing state.
 

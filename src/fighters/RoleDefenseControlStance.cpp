@@ -50,10 +50,10 @@ void RoleDefenseControl::AdjustBoneAngle() {
     // Applied on top of this frame's animated pose: the animation rewrote these bones, so nothing of the
     // previous frame's pass needs undoing.
     stoopHipAngleCurrent = RotationBlend(stoopHipAngleCurrent, stoopHipAngle, kEaseShare);
-    MultiplyLocal(roleHipTrans, stoopHipAngleCurrent);
+    MultiplyLocal(roleHipTrans.Get(), stoopHipAngleCurrent);
 
     stoopRightLegAngleCurrent = RotationBlend(stoopRightLegAngleCurrent, stoopRightLegAngle, kEaseShare);
-    MultiplyLocal(roleRightUpperLeg, stoopRightLegAngleCurrent);
+    MultiplyLocal(roleRightUpperLeg.Get(), stoopRightLegAngleCurrent);
 
     // The model sinks under the fighter's root while the stand capsule keeps its place relative to it.
     roleStandCenterCurrent = VectorBlend(roleStandCenterCurrent, roleStandCenter, kEaseShare);
@@ -66,11 +66,11 @@ void RoleDefenseControl::AdjustBoneAngle() {
     if (moveBoneItem == MoveBoneItem::BoneHand) {
         stoopLegAngleCurrent = VectorBlend(stoopLegAngleCurrent, stoopLegAngle, kEaseShare);
         const glm::quat knee = BendRotation(stoopLegAngleCurrent * kKneeFactor);
-        MultiplyLocal(roleLeftLowerLeg, knee);
-        MultiplyLocal(roleRightLowerLeg, knee);
+        MultiplyLocal(roleLeftLowerLeg.Get(), knee);
+        MultiplyLocal(roleRightLowerLeg.Get(), knee);
         const glm::quat hip = BendRotation(-stoopLegAngleCurrent);
-        MultiplyLocal(roleLeftUpperLeg, hip);
-        MultiplyLocal(roleRightUpperLeg, hip);
+        MultiplyLocal(roleLeftUpperLeg.Get(), hip);
+        MultiplyLocal(roleRightUpperLeg.Get(), hip);
     }
 }
 

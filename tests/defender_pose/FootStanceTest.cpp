@@ -51,9 +51,9 @@ TEST_F(FootStance, TheHipAngleDecidesTargetAndStance) {
         control->stoopHipAngle = About(7, {0, 1, 0});
         // Start half-way and drag the rest, so the movement itself counts.
         const float startX = 0.123f;
-        control->leftFootIK->transform().SetPosition(h + glm::vec3(startX, c.offset.y * 0.5f, c.offset.x * 0.5f));
-        control->MoveRoleBodyBone(Pixels(control->leftFootIK, c.offset * 0.5f));
-        const glm::vec3 target = NodePos(control->leftFootIK);
+        control->leftFootIK.Get()->transform().SetPosition(h + glm::vec3(startX, c.offset.y * 0.5f, c.offset.x * 0.5f));
+        control->MoveRoleBodyBone(Pixels(control->leftFootIK.Get(), c.offset * 0.5f));
+        const glm::vec3 target = NodePos(control->leftFootIK.Get());
         EXPECT_NEAR(target.x, h.x + startX, 1e-5f) << c.what << ": the foot keeps its x";
         EXPECT_NEAR(target.z - h.z, c.offset.x, 1e-4f) << c.what;
         EXPECT_NEAR(target.y - h.y, c.height, 1e-4f) << c.what;
@@ -68,11 +68,11 @@ TEST_F(FootStance, TheHipAngleDecidesTargetAndStance) {
 TEST_F(FootStance, ZeroMoveKeepsTheTargetButDecidesTheStanceAgain) {
     control->BeginMoveBodyBone(HumanoidBone::LeftFoot, true);
     const glm::vec2 offset = AtAngle(-20, 0.8f);
-    control->leftFootIK->transform().SetPosition(control->leftUpperLegPos + glm::vec3(0, offset.y, offset.x));
-    const glm::vec3 target = NodePos(control->leftFootIK);
+    control->leftFootIK.Get()->transform().SetPosition(control->leftUpperLegPos + glm::vec3(0, offset.y, offset.x));
+    const glm::vec3 target = NodePos(control->leftFootIK.Get());
     control->roleStandCenter = {0, 0.0f, 0};
     control->MoveRoleBodyBone({0.0f, 0.0f});
-    EXPECT_EQ(NodePos(control->leftFootIK), target);
+    EXPECT_EQ(NodePos(control->leftFootIK.Get()), target);
     EXPECT_NEAR(control->roleStandCenter.y, 0.35f, 1e-4f);
 }
 
@@ -80,13 +80,13 @@ TEST_F(FootStance, DraggingTheFootMovesItsTargetAndTheFootFollows) {
     const glm::vec2 drags[] = {{0.15f, 0.1f}, {0.1f, 0.05f}, {-0.05f, 0.1f}};
     control->BeginMoveBodyBone(HumanoidBone::LeftFoot, true);
     for (glm::vec2 drag : drags) {
-        const glm::vec3 before = NodePos(control->leftFootIK);
-        control->MoveRoleBodyBone(Pixels(control->leftFootIK, drag));
-        ExpectNear(NodePos(control->leftFootIK), before + glm::vec3(0, drag.y, drag.x), 1e-4f, "target");
+        const glm::vec3 before = NodePos(control->leftFootIK.Get());
+        control->MoveRoleBodyBone(Pixels(control->leftFootIK.Get(), drag));
+        ExpectNear(NodePos(control->leftFootIK.Get()), before + glm::vec3(0, drag.y, drag.x), 1e-4f, "target");
         control->weightBone = 1.0f;
         Frame();
         EXPECT_EQ(animator->ik.GetIKPositionWeight(IKGoal::LeftHand), 0.0f);
-        ExpectNear(BonePos(HumanoidBone::LeftFoot), NodePos(control->leftFootIK), 0.01f, "foot");
+        ExpectNear(BonePos(HumanoidBone::LeftFoot), NodePos(control->leftFootIK.Get()), 0.01f, "foot");
     }
 }
 

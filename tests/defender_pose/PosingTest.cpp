@@ -21,7 +21,7 @@ TEST_F(Posing, RegistrationFindsTheBodyAndHangsTheTargetsUnderTheCoordinator) {
     EXPECT_EQ(control->roleRightLowerLeg, &Bone(HumanoidBone::RightLowerLeg));
     EXPECT_EQ(control->roleLeftFoot, &Bone(HumanoidBone::LeftToes));
     EXPECT_EQ(control->roleLeftHand, &Bone(HumanoidBone::LeftThumbIntermediate));
-    const engine::GameObject* targets[] = {control->leftHandIK, control->leftFootIK, control->rightFootIK};
+    const engine::GameObject* targets[] = {control->leftHandIK.Get(), control->leftFootIK.Get(), control->rightFootIK.Get()};
     const char* names[] = {"leftHandIK", "leftFootIK", "rightFootIK"};
     for (int i = 0; i < 3; ++i) {
         ASSERT_NE(targets[i], nullptr);
@@ -60,7 +60,7 @@ TEST_F(Posing, BeginMoveBodyBoneSetsWeightLimbAndResetsTargetsOnlyFromBegin) {
     const glm::vec3 away(5, 5, 5);
     for (const Case& c : cases) {
         control->weightBone = 0.1f;
-        for (engine::GameObject* node : {control->leftHandIK, control->leftFootIK, control->rightFootIK})
+        for (engine::GameObject* node : {control->leftHandIK.Get(), control->leftFootIK.Get(), control->rightFootIK.Get()})
             node->transform().SetPosition(away);
         control->leftUpperLegPos = away;
         control->BeginMoveBodyBone(c.bone, c.fromBegin);
@@ -69,13 +69,13 @@ TEST_F(Posing, BeginMoveBodyBoneSetsWeightLimbAndResetsTargetsOnlyFromBegin) {
         EXPECT_EQ(control->moveBoneItem, c.item) << what;
         EXPECT_EQ(control->CurrentMoveBone(), c.current) << what;
         if (c.fromBegin) {
-            ExpectNear(NodePos(control->leftHandIK), BonePos(HumanoidBone::LeftHand), 1e-5f, what + " hand");
-            ExpectNear(NodePos(control->leftFootIK), BonePos(HumanoidBone::LeftFoot), 1e-5f, what + " foot");
-            ExpectNear(NodePos(control->rightFootIK), BonePos(HumanoidBone::RightFoot), 1e-5f, what + " right foot");
+            ExpectNear(NodePos(control->leftHandIK.Get()), BonePos(HumanoidBone::LeftHand), 1e-5f, what + " hand");
+            ExpectNear(NodePos(control->leftFootIK.Get()), BonePos(HumanoidBone::LeftFoot), 1e-5f, what + " foot");
+            ExpectNear(NodePos(control->rightFootIK.Get()), BonePos(HumanoidBone::RightFoot), 1e-5f, what + " right foot");
             ExpectNear(control->leftUpperLegPos, BonePos(HumanoidBone::LeftUpperLeg), 1e-5f, what + " hip");
         } else {
-            EXPECT_EQ(NodePos(control->leftHandIK), away) << what;
-            EXPECT_EQ(NodePos(control->leftFootIK), away) << what;
+            EXPECT_EQ(NodePos(control->leftHandIK.Get()), away) << what;
+            EXPECT_EQ(NodePos(control->leftFootIK.Get()), away) << what;
             EXPECT_EQ(control->leftUpperLegPos, away) << what;
         }
     }
@@ -83,13 +83,13 @@ TEST_F(Posing, BeginMoveBodyBoneSetsWeightLimbAndResetsTargetsOnlyFromBegin) {
 
 TEST_F(Posing, EndMoveBodyBoneChangesNothing) {
     control->BeginMoveBodyBone(HumanoidBone::LeftHand, true);
-    control->MoveRoleBodyBone(Pixels(control->leftHandIK, {-0.05f, 0.02f}));
+    control->MoveRoleBodyBone(Pixels(control->leftHandIK.Get(), {-0.05f, 0.02f}));
     control->roleStandRotate = About(3, {0, 1, 0});
-    const glm::vec3 target = NodePos(control->leftHandIK);
+    const glm::vec3 target = NodePos(control->leftHandIK.Get());
     const glm::vec3 bend = control->stoopLegAngle;
     const glm::vec3 crouch = control->roleStandCenter;
     control->EndMoveBodyBone();
-    EXPECT_EQ(NodePos(control->leftHandIK), target);
+    EXPECT_EQ(NodePos(control->leftHandIK.Get()), target);
     EXPECT_EQ(control->stoopLegAngle, bend);
     EXPECT_EQ(control->roleStandCenter, crouch);
     ExpectSameRotation(control->roleStandRotate, About(3, {0, 1, 0}));
@@ -103,11 +103,11 @@ TEST_F(Posing, MoveEventIsLoggedWithTheFingerMovement) {
 }
 
 TEST_F(Posing, NothingPosedMovesNothing) {
-    const glm::vec3 hand = NodePos(control->leftHandIK);
-    const glm::vec3 foot = NodePos(control->leftFootIK);
+    const glm::vec3 hand = NodePos(control->leftHandIK.Get());
+    const glm::vec3 foot = NodePos(control->leftFootIK.Get());
     control->MoveRoleBodyBone({300.0f, 200.0f});
-    EXPECT_EQ(NodePos(control->leftHandIK), hand);
-    EXPECT_EQ(NodePos(control->leftFootIK), foot);
+    EXPECT_EQ(NodePos(control->leftHandIK.Get()), hand);
+    EXPECT_EQ(NodePos(control->leftFootIK.Get()), foot);
     EXPECT_EQ(control->stoopLegAngle, glm::vec3(0.0f));
 }
 
@@ -116,14 +116,14 @@ TEST_F(Posing, DraggingTheHandMovesItsTargetAndTheHandFollows) {
     const glm::vec2 drags[] = {{0.0f, 0.0f}, {-0.08f, 0.05f}, {-0.05f, -0.06f}, {0.04f, 0.10f}};
     control->BeginMoveBodyBone(HumanoidBone::LeftHand, true);
     for (glm::vec2 drag : drags) {
-        const glm::vec3 before = NodePos(control->leftHandIK);
-        control->MoveRoleBodyBone(Pixels(control->leftHandIK, drag));
+        const glm::vec3 before = NodePos(control->leftHandIK.Get());
+        control->MoveRoleBodyBone(Pixels(control->leftHandIK.Get(), drag));
         const glm::vec3 expected = before + glm::vec3(-drag.x * 0.57735026f, drag.y, drag.x);
-        ExpectNear(NodePos(control->leftHandIK), expected, 1e-4f, "target");
+        ExpectNear(NodePos(control->leftHandIK.Get()), expected, 1e-4f, "target");
         // Full weight so the solver lands exactly; the posing's own 0.8 is checked below.
         control->weightBone = 1.0f;
         Frame();
-        EXPECT_EQ(animator->ik.GetIKPosition(IKGoal::LeftHand), NodePos(control->leftHandIK));
+        EXPECT_EQ(animator->ik.GetIKPosition(IKGoal::LeftHand), NodePos(control->leftHandIK.Get()));
         ExpectNear(BonePos(HumanoidBone::LeftHand), expected, 0.01f, "hand");
     }
 }
@@ -131,8 +131,8 @@ TEST_F(Posing, DraggingTheHandMovesItsTargetAndTheHandFollows) {
 TEST_F(Posing, AtThePosingWeightTheHandGoesMostOfTheWay) {
     control->BeginMoveBodyBone(HumanoidBone::LeftHand, true);
     const glm::vec3 start = BonePos(HumanoidBone::LeftHand);
-    control->MoveRoleBodyBone(Pixels(control->leftHandIK, {-0.1f, 0.1f}));
-    const glm::vec3 target = NodePos(control->leftHandIK);
+    control->MoveRoleBodyBone(Pixels(control->leftHandIK.Get(), {-0.1f, 0.1f}));
+    const glm::vec3 target = NodePos(control->leftHandIK.Get());
     Frame();
     EXPECT_FLOAT_EQ(animator->ik.GetIKPositionWeight(IKGoal::LeftHand), 0.8f);
     const float left = glm::length(BonePos(HumanoidBone::LeftHand) - target);
@@ -159,7 +159,7 @@ TEST_F(Posing, HandCrouchStepsPerEventWithinItsLimits) {
     control->BeginMoveBodyBone(HumanoidBone::LeftHand, true);
     for (const Case& c : cases) {
         const glm::vec3 thumb = control->roleLeftHand->Position();
-        control->leftHandIK->transform().SetPosition(thumb + glm::vec3(0, c.targetAboveThumb, 0));
+        control->leftHandIK.Get()->transform().SetPosition(thumb + glm::vec3(0, c.targetAboveThumb, 0));
         control->stoopLegAngle = {c.startBend, 0, 0};
         control->roleStandCenter = {0, c.startCrouch, 0};
         control->stoopHipAngle = About(10, {1, 0, 0});
@@ -168,7 +168,7 @@ TEST_F(Posing, HandCrouchStepsPerEventWithinItsLimits) {
         EXPECT_NEAR(control->stoopLegAngle.x, c.bend, 1e-4f) << what;
         EXPECT_NEAR(control->roleStandCenter.y, c.crouch, 1e-5f) << what;
         // A zero move leaves the target; the hand touches no other stance target.
-        ExpectNear(NodePos(control->leftHandIK), thumb + glm::vec3(0, c.targetAboveThumb, 0), 1e-6f, what);
+        ExpectNear(NodePos(control->leftHandIK.Get()), thumb + glm::vec3(0, c.targetAboveThumb, 0), 1e-6f, what);
         ExpectSameRotation(control->stoopHipAngle, About(10, {1, 0, 0}), 0.05f, what);
     }
 }
@@ -194,17 +194,17 @@ TEST_F(Posing, IKPassHandsGoalsAndWeightsByPosedLimb) {
             animator->ik.SetIKPositionWeight(goal, 0.3f);
         }
         // The targets move between passes: each pass reads them anew.
-        control->leftHandIK->transform().SetPosition(BonePos(HumanoidBone::LeftHand) + glm::vec3(0, 0.01f, 0));
+        control->leftHandIK.Get()->transform().SetPosition(BonePos(HumanoidBone::LeftHand) + glm::vec3(0, 0.01f, 0));
         Frame();
         const std::string what = "item " + std::to_string(static_cast<int>(c.item));
         EXPECT_FLOAT_EQ(animator->ik.GetIKPositionWeight(IKGoal::LeftHand), c.hand) << what;
         EXPECT_FLOAT_EQ(animator->ik.GetIKPositionWeight(IKGoal::RightFoot), c.right) << what;
         EXPECT_FLOAT_EQ(animator->ik.GetIKPositionWeight(IKGoal::LeftFoot), c.left) << what;
-        EXPECT_EQ(animator->ik.GetIKPosition(IKGoal::LeftHand), c.handGoal ? NodePos(control->leftHandIK) : sentinel)
+        EXPECT_EQ(animator->ik.GetIKPosition(IKGoal::LeftHand), c.handGoal ? NodePos(control->leftHandIK.Get()) : sentinel)
             << what;
-        EXPECT_EQ(animator->ik.GetIKPosition(IKGoal::LeftFoot), c.feetGoals ? NodePos(control->leftFootIK) : sentinel)
+        EXPECT_EQ(animator->ik.GetIKPosition(IKGoal::LeftFoot), c.feetGoals ? NodePos(control->leftFootIK.Get()) : sentinel)
             << what;
-        EXPECT_EQ(animator->ik.GetIKPosition(IKGoal::RightFoot), c.feetGoals ? NodePos(control->rightFootIK) : sentinel)
+        EXPECT_EQ(animator->ik.GetIKPosition(IKGoal::RightFoot), c.feetGoals ? NodePos(control->rightFootIK.Get()) : sentinel)
             << what;
     }
 }
@@ -223,19 +223,19 @@ TEST_F(Posing, WhileTheHandIsPosedBothFeetStayWhereTheyStood) {
 
 TEST_F(Posing, SecondTouchWithoutBeginKeepsTheTargets) {
     control->BeginMoveBodyBone(HumanoidBone::LeftHand, true);
-    control->MoveRoleBodyBone(Pixels(control->leftHandIK, {-0.06f, 0.04f}));
+    control->MoveRoleBodyBone(Pixels(control->leftHandIK.Get(), {-0.06f, 0.04f}));
     Frame(3);
-    const glm::vec3 target = NodePos(control->leftHandIK);
+    const glm::vec3 target = NodePos(control->leftHandIK.Get());
     control->weightBone = 0.2f;
     control->BeginMoveBodyBone(HumanoidBone::LeftHand, false);
-    EXPECT_EQ(NodePos(control->leftHandIK), target);
+    EXPECT_EQ(NodePos(control->leftHandIK.Get()), target);
     EXPECT_FLOAT_EQ(control->weightBone, 0.8f);
 }
 
 TEST_F(Posing, GetRoleHandFootPosReportsThumbAndToes) {
     glm::vec3 hand, foot;
     control->BeginMoveBodyBone(HumanoidBone::LeftHand, true);
-    control->MoveRoleBodyBone(Pixels(control->leftHandIK, {-0.05f, 0.05f}));
+    control->MoveRoleBodyBone(Pixels(control->leftHandIK.Get(), {-0.05f, 0.05f}));
     Frame();
     control->GetRoleHandFootPos(hand, foot);
     EXPECT_EQ(hand, BonePos(HumanoidBone::LeftThumbIntermediate));
@@ -261,17 +261,17 @@ TEST_F(Posing, FingerMovementIsScaledByTheMainCameraWhicheverWayItFaces) {
     MirroredCamera mirrored;
     RoleDefenseControl::SetMainCamera(&mirrored);
     control->BeginMoveBodyBone(HumanoidBone::LeftFoot, true);
-    const glm::vec3 before = NodePos(control->leftFootIK);
+    const glm::vec3 before = NodePos(control->leftFootIK.Get());
     control->MoveRoleBodyBone({40.0f, 20.0f});  // 0.2 along +z, 0.1 up
-    ExpectNear(NodePos(control->leftFootIK), before + glm::vec3(0, 0.1f, 0.2f), 1e-5f, "mirrored");
+    ExpectNear(NodePos(control->leftFootIK.Get()), before + glm::vec3(0, 0.1f, 0.2f), 1e-5f, "mirrored");
 
     // No horizontal extent: the guard keeps the target in place instead of dividing by zero.
     FlatCamera flat;
     RoleDefenseControl::SetMainCamera(&flat);
     control->BeginMoveBodyBone(HumanoidBone::LeftHand, true);
-    const glm::vec3 hand = NodePos(control->leftHandIK);
+    const glm::vec3 hand = NodePos(control->leftHandIK.Get());
     control->MoveRoleBodyBone({40.0f, 20.0f});
-    EXPECT_EQ(NodePos(control->leftHandIK), hand);
+    EXPECT_EQ(NodePos(control->leftHandIK.Get()), hand);
 
     RoleDefenseControl::SetMainCamera(nullptr);
     EXPECT_EQ(&RoleDefenseControl::MainCamera() == &flat, false);

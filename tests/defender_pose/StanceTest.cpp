@@ -178,9 +178,9 @@ TEST_F(Stance, ResetRoleStandFadesTargetsAndWeightOverAFifthOfASecond) {
     EXPECT_EQ(animator->ik.GetIKPositionWeight(IKGoal::LeftHand), 0.0f);
 
     // Later move events still move the target, but the limb no longer follows until a new touch.
-    const glm::vec3 before = NodePos(control->leftHandIK);
-    control->MoveRoleBodyBone(Pixels(control->leftHandIK, {-0.05f, 0.0f}));
-    EXPECT_NE(NodePos(control->leftHandIK), before);
+    const glm::vec3 before = NodePos(control->leftHandIK.Get());
+    control->MoveRoleBodyBone(Pixels(control->leftHandIK.Get(), {-0.05f, 0.0f}));
+    EXPECT_NE(NodePos(control->leftHandIK.Get()), before);
     control->BeginMoveBodyBone(HumanoidBone::LeftHand, false);
     Frame();
     EXPECT_FLOAT_EQ(animator->ik.GetIKPositionWeight(IKGoal::LeftHand), 0.8f);
