@@ -9,9 +9,12 @@
 namespace app {
 
 GamePanel* ScreenView::Panel() const {
+    if (GamePanel* p = panel_.Get(); p && !p->IsDestroyPending()) return p;
     for (engine::GameObject* root : scene_->RootObjects()) {
         if (GamePanel* p = root->GetComponentInChildren<GamePanel>()) {
-            if (!p->IsDestroyPending()) return p;
+            if (p->IsDestroyPending()) continue;
+            panel_.Reset(p);
+            return p;
         }
     }
     return nullptr;

@@ -5,13 +5,16 @@
 
 #include <glm/vec2.hpp>
 
+#include "engine/core/Ref.h"
+
 namespace engine { class Scene; }
 class GamePanel;
 
 namespace app {
 
 /// What the player sees of the play screen: where its buttons and markers are and which are shown.
-/// Reads the live scene each call (the screen is rebuilt with every level).
+/// The screen is rebuilt with every level: it is found once per load and held by a handle that notices
+/// its destruction.
 class ScreenView {
 public:
     explicit ScreenView(engine::Scene& scene) : scene_(&scene) {}
@@ -26,6 +29,7 @@ public:
 
 private:
     engine::Scene* scene_;
+    mutable engine::Ref<GamePanel> panel_;
 };
 
 }  // namespace app
