@@ -58,8 +58,25 @@ void GameSession::Start(engine::Runtime& runtime, engine::ScriptPointer* pointer
     }
 }
 
-void GameSession::Finish() {
+GameSession::Turn GameSession::Drive(double now, const Options& options, bool scriptEndStops) {
+    if (script) {
+        const ScriptRunner::Status status = script->Step(now);
+        if (status == ScriptRunner::Status::Failed) {
+            std::fprintf(stderr, "counterpose: script: %s\n", script->Error().c_str());
+            return Turn::Failed;
+        }
+        if (status == ScriptRunner::Status::Done && options.seconds < 0 && scriptEndStops) return Turn::Stop;
+    }
+    if (bot) {
+        if (options.levels > 0 && bot->LevelsDone() >= options.levels) return Turn::Stop;
+        bot->Step(now);
+    }
+    return Turn::Play;
+}
+
+int GameSession::Finish(const Options& options) {
     if (report) report->Finish(engine::Time::GameTimeExact());
+    return bot && options.levels > 0 && bot->LevelsDone() < options.levels ? 1 : 0;
 }
 
 GameSession::~GameSession() { engine::Events::SetListener({}); }

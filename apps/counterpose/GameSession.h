@@ -30,8 +30,18 @@ struct GameSession {
     /// a person plays). `step` is the frame step of the one frame that staging a level code needs.
     void Start(engine::Runtime& runtime, engine::ScriptPointer* pointer, const Options& options,
                std::optional<std::vector<ScriptCommand>> commands, float step);
-    /// The end of the run: the reporter's last level and summary.
-    void Finish();
+    /// What a run does after the drivers had their turn before a frame.
+    enum class Turn {
+        Play,    ///< run the frame
+        Stop,    ///< the run is over: the script ended (and no --seconds were given) or the bot played its levels
+        Failed,  ///< the script failed (said on stderr)
+    };
+    /// The script's and the bot's turn before the frame at game time `now`. A script's end stops the run
+    /// only when `scriptEndStops` (a window run may still owe screenshots).
+    Turn Drive(double now, const Options& options, bool scriptEndStops = true);
+    /// The end of the run: the reporter's last level and summary; the exit code (1 when --levels asked
+    /// for more levels than the bot played).
+    int Finish(const Options& options);
     /// Stops listening to the events.
     ~GameSession();
 };

@@ -2,6 +2,7 @@
 
 #include "apps/counterpose/GameSession.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -76,27 +77,16 @@ int RunHeadless(const Options& options) {
         engine::Pointer::Attach(engine.GetEngine());
         GameSession session;
         session.Start(engine, &pointer, options, std::move(script), kStep);
-        ScriptRunner* runner = session.script.get();
-        AutoplayBot* bot = session.bot.get();
+        bool failed = false;
         for (long i = 0; i < frames; ++i) {
-            double now = engine::Time::GameTimeExact();
-            if (runner) {
-                auto status = runner->Step(now);
-                if (status == ScriptRunner::Status::Failed) {
-                    std::fprintf(stderr, "counterpose: script: %s\n", runner->Error().c_str());
-                    exitCode = 1;
-                    break;
-                }
-                if (status == ScriptRunner::Status::Done && options.seconds < 0) break;
-            }
-            if (bot) {
-                if (options.levels > 0 && bot->LevelsDone() >= options.levels) break;
-                bot->Step(now);
+            const GameSession::Turn turn = session.Drive(engine::Time::GameTimeExact(), options);
+            if (turn != GameSession::Turn::Play) {
+                failed = turn == GameSession::Turn::Failed;
+                break;
             }
             engine.Frame(kStep);
         }
-        session.Finish();
-        if (bot && options.levels > 0 && bot->LevelsDone() < options.levels) exitCode = 1;
+        exitCode = std::max(failed ? 1 : 0, session.Finish(options));
     }
     engine::Pointer::Reset();
     engine::Events::Close();

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -159,8 +160,6 @@ int RunWindowed(const app::Options& options, app::WindowRunner& runner) {
         engine::Scene& scene = engine.GetScene();
         app::GameSession session;
         session.Start(engine, pointer, options, std::move(script), kStep);
-        app::ScriptRunner* scriptRunner = session.script.get();
-        app::AutoplayBot* bot = session.bot.get();
         // F12 goes through the game's own screenshot call, as a button of the game would.
         runner.GetWindow().onScreenshot = [&runner] {
             if (GlobalHandle* hub = GlobalHandle::Instance()) hub->ToTakeShot();
@@ -178,31 +177,16 @@ int RunWindowed(const app::Options& options, app::WindowRunner& runner) {
 
         bool scriptFailed = false;
         int code = runner.Run(scene, [&](float dt) {
-            double now = engine::Time::GameTimeExact();
-            if (scriptRunner) {
-                auto status = scriptRunner->Step(now);
-                if (status == app::ScriptRunner::Status::Failed) {
-                    std::fprintf(stderr, "counterpose: script: %s\n", scriptRunner->Error().c_str());
-                    scriptFailed = true;
-                    runner.Quit();
-                    return;
-                }
-                if (status == app::ScriptRunner::Status::Done && options.seconds < 0 && runner.ScheduledShotsLeft() == 0) {
-                    runner.Quit();
-                }
-            }
-            if (bot) {
-                if (options.levels > 0 && bot->LevelsDone() >= options.levels) {
-                    runner.Quit();
-                    return;
-                }
-                bot->Step(now);
+            // The same turn as a headless run's, so a run that takes screenshots is the same run.
+            const auto turn = session.Drive(engine::Time::GameTimeExact(), options, runner.ScheduledShotsLeft() == 0);
+            if (turn != app::GameSession::Turn::Play) {
+                scriptFailed = turn == app::GameSession::Turn::Failed;
+                runner.Quit();
+                return;
             }
             engine.Frame(dt);
         });
-        exitCode = scriptFailed ? 1 : code;
-        session.Finish();
-        if (bot && options.levels > 0 && bot->LevelsDone() < options.levels) exitCode = 1;
+        exitCode = std::max(scriptFailed ? 1 : code, session.Finish(options));
     }
     engine::Pointer::Reset();
     engine::Events::Close();

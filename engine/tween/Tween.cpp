@@ -8,12 +8,12 @@
 namespace engine {
 namespace {
 
-// A value of type T read by a getter at start and written by a setter at every step.
+// A tween over a getter/setter pair of type T, for a duration that is never negative.
 template <class T>
-class ValueNode final : public detail::TweenNode {
+class AccessorNode : public detail::TweenNode {
  public:
-  ValueNode(std::function<T()> getter, std::function<void(T)> setter, T end, float duration)
-      : getter_(std::move(getter)), setter_(std::move(setter)), end_(end), duration_(duration > 0.0f ? duration : 0.0f) {}
+  AccessorNode(std::function<T()> getter, std::function<void(T)> setter, float duration)
+      : getter_(std::move(getter)), setter_(std::move(setter)), duration_(duration > 0.0f ? duration : 0.0f) {}
 
   double PassDuration() const override { return duration_; }
 
@@ -24,38 +24,44 @@ class ValueNode final : public detail::TweenNode {
   }
 
  protected:
-  void Startup() override {
-    if (getter_) start_ = getter_();
-  }
-
-  void Render(double passTime) override {
+  /// The eased share of the way at `passTime`.
+  float Eased(double passTime) const {
     const float k = duration_ > 0.0 ? static_cast<float>(passTime / duration_) : 1.0f;
-    // mix() lands exactly on start_ at 0 and end_ at 1, which start + (end - start) * e does not.
-    const float e = EaseValue(ease, k);
-    if (setter_) setter_(glm::mix(start_, end_, e));
+    return EaseValue(ease, k);
   }
 
- private:
   std::function<T()> getter_;
   std::function<void(T)> setter_;
-  T start_{};
-  T end_;
   double duration_;
 };
 
+// A value of type T read by the getter at start and written by the setter at every step.
+template <class T>
+class ValueNode final : public AccessorNode<T> {
+ public:
+  ValueNode(std::function<T()> getter, std::function<void(T)> setter, T end, float duration)
+      : AccessorNode<T>(std::move(getter), std::move(setter), duration), end_(end) {}
+
+ protected:
+  void Startup() override {
+    if (this->getter_) start_ = this->getter_();
+  }
+
+  void Render(double passTime) override {
+    // mix() lands exactly on start_ at 0 and end_ at 1, which start + (end - start) * e does not.
+    if (this->setter_) this->setter_(glm::mix(start_, end_, this->Eased(passTime)));
+  }
+
+ private:
+  T start_{};
+  T end_;
+};
+
 // Only a colour's alpha moves; the colour is read at every step so other writers keep their channels.
-class FadeNode final : public detail::TweenNode {
+class FadeNode final : public AccessorNode<glm::vec4> {
  public:
   FadeNode(std::function<glm::vec4()> getter, std::function<void(glm::vec4)> setter, float endAlpha, float duration)
-      : getter_(std::move(getter)), setter_(std::move(setter)), end_(endAlpha), duration_(duration > 0.0f ? duration : 0.0f) {}
-
-  double PassDuration() const override { return duration_; }
-
-  void ReleaseFunctions() override {
-    TweenNode::ReleaseFunctions();
-    getter_ = nullptr;
-    setter_ = nullptr;
-  }
+      : AccessorNode<glm::vec4>(std::move(getter), std::move(setter), duration), end_(endAlpha) {}
 
  protected:
   void Startup() override {
@@ -64,18 +70,14 @@ class FadeNode final : public detail::TweenNode {
 
   void Render(double passTime) override {
     if (!getter_ || !setter_) return;
-    const float k = duration_ > 0.0 ? static_cast<float>(passTime / duration_) : 1.0f;
     glm::vec4 colour = getter_();
-    colour.w = glm::mix(start_, end_, EaseValue(ease, k));
+    colour.w = glm::mix(start_, end_, Eased(passTime));
     setter_(colour);
   }
 
  private:
-  std::function<glm::vec4()> getter_;
-  std::function<void(glm::vec4)> setter_;
   float start_ = 0.0f;
   float end_;
-  double duration_;
 };
 
 // Builds a value node and hands it to the main manager; the handle shares it.

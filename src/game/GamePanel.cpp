@@ -303,25 +303,18 @@ void GamePanel::GameLevelWin() {
     Delay(1.0f, [next] { SetShown(next.Get(), true); }, nullptr, *this);
 }
 
-void GamePanel::GameNextLevel() {
-    ::GameDefine* define = GlobalHandle::GameDefine();
-    if (!define) {
-        engine::Log("next level: no level sequence");
-        return;
-    }
-    define->LevelUpgrade();
-    engine::Events::Emit("level_upgrade", {{"level_index", define->GameLevel}});
-    gameObject().scene().RequestLoad();
-}
+void GamePanel::GameNextLevel() { LeaveLevel(false); }
 
-void GamePanel::GameJumpLevel() {
+void GamePanel::GameJumpLevel() { LeaveLevel(true); }
+
+void GamePanel::LeaveLevel(bool skipped) {
     ::GameDefine* define = GlobalHandle::GameDefine();
     if (!define) {
-        engine::Log("skip level: no level sequence");
+        engine::Log(std::string(skipped ? "skip" : "next") + " level: no level sequence");
         return;
     }
     define->LevelUpgrade();
-    engine::Events::Emit("skip", {{"attempts", attackTimes}});
+    if (skipped) engine::Events::Emit("skip", {{"attempts", attackTimes}});
     engine::Events::Emit("level_upgrade", {{"level_index", define->GameLevel}});
     gameObject().scene().RequestLoad();
 }

@@ -111,6 +111,8 @@ public:
     void OnDestroy() override;
 
 private:
+    /// Next (or skip): the level sequence advances and the play scene loads anew.
+    void LeaveLevel(bool skipped);
     void ClearTouchCalls();
     void HideMarkers();
     engine::Sequence helpPulse_;
