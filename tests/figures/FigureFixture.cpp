@@ -53,29 +53,5 @@ int FigureFixture::Logged(const std::string& part) const {
     return n;
 }
 
-std::shared_ptr<const AnimatorController> IdleController() {
-    static std::shared_ptr<const AnimatorController> controller = [] {
-        auto clip = std::make_shared<Clip>();
-        clip->name = "Idle";
-        clip->length = 2.0f;
-        clip->loop = true;
-        clip->tracks.push_back({HumanoidBone::LeftUpperArm, {{0.0f, Euler(0, 0, 80)}, {2.0f, Euler(0, 0, 80)}}});
-        clip->tracks.push_back({HumanoidBone::RightUpperArm, {{0.0f, Euler(0, 0, -80)}, {2.0f, Euler(0, 0, -80)}}});
-        clip->tracks.push_back({HumanoidBone::Spine, {{0.0f, Euler(0, 0, 0)}, {1.0f, Euler(2, 0, 0)}, {2.0f, Euler(0, 0, 0)}}});
-        AnimatorControllerDef def;
-        def.name = "StandingIdle";
-        def.clips = {clip};
-        AnimatorLayerDef layer;
-        layer.name = "Base";
-        layer.states = {AnimatorStateDef{.name = "Idle", .tag = "Idle", .clip = "Idle"}};
-        layer.defaultState = "Idle";
-        def.layers = {layer};
-        std::string error;
-        auto made = AnimatorController::Create(def, &error);
-        EXPECT_TRUE(made) << error;
-        return made;
-    }();
-    return controller;
-}
 
 }  // namespace figtest

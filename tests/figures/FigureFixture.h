@@ -55,7 +55,5 @@ protected:
     int sink = 0;
 };
 
-/// A standing idle (arms down, a little breathing in the spine) on the base layer.
-std::shared_ptr<const engine::AnimatorController> IdleController();
 
 }  // namespace figtest

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "FigureFixture.h"
+#include "../support/SceneFigure.h"
 #include "engine/core/GameObject.h"
 #include "engine/ragdoll/HumanoidRagdoll.h"
 #include "engine/scene/PhysicsScene.h"
@@ -17,7 +18,7 @@ namespace {
 class RoleRuntime : public FigureFixture {
 protected:
     // The fight code sets the controller after building; a standing idle does here.
-    void Idle(Role* role) { role->actionAnimator->GetAnimator().SetController(figtest::IdleController()); }
+    void Idle(Role* role) { role->actionAnimator->GetAnimator().SetController(testsupport::IdleController()); }
 
     static float WorstFollowError(Role* role) {
         float worst = 0.0f;
