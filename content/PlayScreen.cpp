@@ -2,6 +2,7 @@
 // reference screen, origin bottom-left, each element wired to its component.
 #include "content/PlayScreen.h"
 
+#include <array>
 #include <vector>
 
 #include "audio/Sound.h"
@@ -67,18 +68,23 @@ GamePanel* BuildPlayScreen(engine::Scene& scene, TouchControl* touch) {
     // The help plate carries a plus sign on its left: the label takes the rest.
     helpLabel->gameObject().GetComponent<engine::RectTransform>()->Set({0.2f, 0.0f}, {0.97f, 1.0f}, {0.5f, 0.5f},
                                                                        {0.0f, 0.0f}, {0.0f, 0.0f});
-    engine::Button* vibration = ui::LabelledButton(scene, "ZhengdongBtn", root, {0.0f, 1.0f}, {0.0f, 1.0f}, {60.0f, -60.0f},
-                                          {150.0f, 150.0f}, "button_round", nullptr, nullptr);
-    engine::Image* iconOn = ui::Picture(*ui::Stretch(scene, "VibrationOn", vibration->transform()), "vibration_on",
-                                     {1.0f, 1.0f, 1.0f, 1.0f});
-    engine::Image* iconOff = ui::Picture(*ui::Stretch(scene, "VibrationOff", vibration->transform()), "vibration_off",
-                                      {1.0f, 1.0f, 1.0f, 1.0f});
-    engine::Button* soundToggle = ui::LabelledButton(scene, "SoundBtn", root, {0.0f, 1.0f}, {0.0f, 1.0f}, {240.0f, -60.0f},
-                                            {150.0f, 150.0f}, "button_round", nullptr, nullptr);
-    engine::Image* soundOn = ui::Picture(*ui::Stretch(scene, "SoundOn", soundToggle->transform()), "sound_on",
-                                      {1.0f, 1.0f, 1.0f, 1.0f});
-    engine::Image* soundOff = ui::Picture(*ui::Stretch(scene, "SoundOff", soundToggle->transform()), "sound_off",
-                                       {1.0f, 1.0f, 1.0f, 1.0f});
+    // The round toggles in the top-left corner, each with its on and off icon.
+    struct Toggle {
+        engine::Button* button;
+        std::array<engine::Ref<engine::Image>, 2> icons;
+    };
+    auto toggle = [&](const char* name, float x, const char* onName, const char* onSprite, const char* offName,
+                      const char* offSprite) {
+        engine::Button* button = ui::LabelledButton(scene, name, root, {0.0f, 1.0f}, {0.0f, 1.0f}, {x, -60.0f},
+                                                    {150.0f, 150.0f}, "button_round", nullptr, nullptr);
+        engine::Image* on = ui::Picture(*ui::Stretch(scene, onName, button->transform()), onSprite);
+        engine::Image* off = ui::Picture(*ui::Stretch(scene, offName, button->transform()), offSprite);
+        return Toggle{button, {engine::Ref<engine::Image>(on), engine::Ref<engine::Image>(off)}};
+    };
+    const Toggle vibrationToggle = toggle("ZhengdongBtn", 60.0f, "VibrationOn", "vibration_on", "VibrationOff", "vibration_off");
+    const Toggle soundToggleParts = toggle("SoundBtn", 240.0f, "SoundOn", "sound_on", "SoundOff", "sound_off");
+    engine::Button* vibration = vibrationToggle.button;
+    engine::Button* soundToggle = soundToggleParts.button;
 
     GamePanel* panel = panelRect->gameObject().AddComponent<GamePanel>([&](GamePanel& g) {
         g.helpText = helpLabel;
@@ -88,7 +94,7 @@ GamePanel* BuildPlayScreen(engine::Scene& scene, TouchControl* touch) {
         g.winText = winLabel;
         g.gameLevelText = levelText;
         g.zhengdongBtn = vibration;
-        g.zhengdongImg = {engine::Ref<engine::Image>(iconOn), engine::Ref<engine::Image>(iconOff)};
+        g.zhengdongImg = vibrationToggle.icons;
         g.touchHandImg = hand;
         g.touchFootImg = foot;
         g.touchControl = touch;
@@ -98,7 +104,7 @@ GamePanel* BuildPlayScreen(engine::Scene& scene, TouchControl* touch) {
         g.btnJumpNext = skip;
         g.btnJumpNextTxt = skipLabel;
         g.soundBtn = soundToggle;
-        g.soundImg = {engine::Ref<engine::Image>(soundOn), engine::Ref<engine::Image>(soundOff)};
+        g.soundImg = soundToggleParts.icons;
     });
     engine::Ref<GamePanel> self(panel);
     help->onClick = [self] { if (self) self->Btn_ClickToHelp(); };

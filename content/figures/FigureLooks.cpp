@@ -30,16 +30,7 @@ public:
 
     void Solid(B bone, ShapeKind kind, glm::vec3 size, glm::vec3 offset, const glm::vec3& colour,
                glm::quat rotation = glm::quat(1, 0, 0, 0), float shininess = 0.2f) {
-        engine::Transform* t = Bone(bone);
-        if (!t) return;
-        t->gameObject().AddComponent<engine::ShapeRenderer>([&](engine::ShapeRenderer& s) {
-            s.kind = kind;
-            s.size = size;
-            s.offset = offset;
-            s.rotation = rotation;
-            s.colour = colour;
-            s.shininess = shininess;
-        });
+        if (engine::Transform* t = Bone(bone)) engine::AddShape(t->gameObject(), kind, size, offset, colour, rotation, shininess);
     }
 
     // A capsule from `bone` to its child `end`, `diameter` thick; `share` of the way when below 1.

@@ -40,14 +40,7 @@ std::shared_ptr<const engine::Skeleton> SkeletonFor(float height) {
 
 void AddShape(engine::Transform* bone, ShapeKind kind, glm::vec3 size, glm::vec3 offset, glm::vec3 colour,
               glm::quat rotation = glm::quat(1, 0, 0, 0)) {
-  if (!bone) return;
-  bone->gameObject().AddComponent<engine::ShapeRenderer>([&](engine::ShapeRenderer& s) {
-    s.kind = kind;
-    s.size = size;
-    s.offset = offset;
-    s.rotation = rotation;
-    s.colour = colour;
-  });
+  if (bone) engine::AddShape(bone->gameObject(), kind, size, offset, colour, rotation);
 }
 
 void Dress(engine::AnimatorComponent& figure, const OnlookerDef& def) {

@@ -4,6 +4,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 
 namespace engine {
@@ -35,5 +36,18 @@ public:
     /// The object-to-world matrix the renderer draws with.
     glm::mat4 WorldMatrix() const { return followsBody ? bodyWorld : transform().LocalToWorldMatrix(); }
 };
+
+/// Puts a solid of `kind` and `size` on `object`, at `offset` and `rotation` in its space.
+inline ShapeRenderer* AddShape(GameObject& object, ShapeKind kind, glm::vec3 size, glm::vec3 offset, glm::vec3 colour,
+                               glm::quat rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f), float shininess = 0.2f) {
+    return object.AddComponent<ShapeRenderer>([&](ShapeRenderer& s) {
+        s.kind = kind;
+        s.size = size;
+        s.offset = offset;
+        s.rotation = rotation;
+        s.colour = colour;
+        s.shininess = shininess;
+    });
+}
 
 }  // namespace engine

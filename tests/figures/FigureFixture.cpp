@@ -1,4 +1,5 @@
 #include "FigureFixture.h"
+#include "../support/SceneFigure.h"
 
 #include "content/figures/BodyTemplate.h"
 #include "engine/anim/AnimatorControllerDef.h"
@@ -19,14 +20,8 @@ FigureFixture::FigureFixture() {
     SetLogToStderr(false);
     sink = AddLogSink([this](std::string_view line) { logs.emplace_back(line); });
     runtime = std::make_unique<Runtime>();
-    floor = Scene().CreateGameObject("Floor");
-    floor->transform().SetPosition({0, -0.5f, 0});
-    floor->AddComponent<CapsuleCollider>([](CapsuleCollider& c) {
-        c.def.shape = ColliderShape::Box;
-        c.def.halfExtents = {20, 0.5f, 20};
-        c.def.material.friction = 0.8f;
-    });
-    floor->AddComponent<Rigidbody>([](Rigidbody& r) { r.def.isStatic = true; });
+    testsupport::MakeFloor(*runtime);
+    floor = Scene().Find("Floor");
 }
 
 FigureFixture::~FigureFixture() {
