@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include <glm/vec2.hpp>
 #include <nlohmann/json.hpp>
 
@@ -11,6 +14,11 @@ class ScriptPointer;
 }  // namespace engine
 
 namespace app {
+
+/// Where a part of the attacker's drawn body (its physical bones) is on screen: "chest" (the front of its
+/// chest), "head", "hips" (the front of its hips), "knee" and "thigh" (of a leg that does not strike in
+/// this attack). Nothing when the attacker, the part or the camera is missing.
+std::optional<glm::vec2> AttackerPointOnScreen(engine::Scene& scene, const std::string& part);
 
 /// Plays as a person would, through the pointer only: it looks at the screen (buttons, markers, the
 /// figures' screen positions), presses help, picks a limb by its marker, drags it onto a bone of the
