@@ -32,7 +32,9 @@
 #include "apps/counterpose/ScreenView.h"
 #include "content/attacks/AttackCatalogue.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Events.h"
@@ -135,6 +137,17 @@ Result RunCase(const Case& c, unsigned long long seed, int maxAttempts) {
             }
             if (touchOpened) {
                 touchOpened = false;
+                if (std::getenv("CP_DRAGS_DEBUG")) {
+                    for (const char* side : {"Defense", "Attack"})
+                        for (engine::GameObject* root : runtime.GetScene().RootObjects())
+                            if (engine::Transform* body = root->transform().FindDeep(side))
+                                for (const char* b : {"DEF.hips", "DEF.spine.01", "DEF.head", "DEF.arm.L", "DEF.forarm.L",
+                                                      "DEF.hand.L", "DEF.arm.R", "DEF.forarm.R", "DEF.hand.R", "DEF.leg.L",
+                                                      "DEF.shin.L", "DEF.foot.L", "DEF.leg.R", "DEF.shin.R", "DEF.foot.R"})
+                                    if (engine::Transform* t = body->FindDeep(b))
+                                        std::fprintf(stderr, "%s %-14s %6.3f %6.3f %6.3f\n", side, b, t->Position().x,
+                                                     t->Position().y, t->Position().z);
+                }
                 auto aim = app::AttackerPointOnScreen(runtime.GetScene(), c.part);
                 if (aim) {
                     std::ostringstream text;
