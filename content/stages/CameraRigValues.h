@@ -26,7 +26,7 @@ struct CameraRigValues {
   float distanceRight = -1.0f;   ///< start offset along its right (-1: world +x)
   float distanceLength = 5.5f;   ///< start distance from the look target, world units
   float smooth = 3.0f;           ///< follow rate per second of the Normal state
-  glm::vec3 lookPosition{0.0f, 0.9f, 0.75f};      ///< look target: between the fighters, at chest height
+  glm::vec3 lookPosition{0.0f, 0.45f, 0.75f};      ///< look target: between the fighters, at chest height
   glm::vec3 lookEulerDegrees{0.0f, 180.0f, 0.0f}; ///< look target's rotation (facing -z)
   float verticalFov = 60.0f;     ///< main camera's vertical field of view, degrees
   float nearPlane = 0.1f;

@@ -102,6 +102,21 @@ Result RunCase(const Case& c, unsigned long long seed, int maxAttempts) {
             if (runner) runner->OnEvent(e);
         });
         app::ScreenView view(runtime.GetScene());
+        auto dump = [&] {
+            for (engine::GameObject* root : runtime.GetScene().RootObjects())
+                for (const char* n : {"leftFootIK", "leftHandIK"})
+                    if (engine::Transform* t = root->transform().FindDeep(n))
+                        std::fprintf(stderr, "%s %6.3f %6.3f %6.3f\n", n, t->Position().x, t->Position().y, t->Position().z);
+            for (const char* side : {"Defense", "Attack"})
+                for (engine::GameObject* root : runtime.GetScene().RootObjects())
+                    if (engine::Transform* body = root->transform().FindDeep(side))
+                        for (const char* b : {"DEF.hips", "DEF.spine.01", "DEF.head", "DEF.arm.L", "DEF.forarm.L",
+                                              "DEF.hand.L", "DEF.arm.R", "DEF.forarm.R", "DEF.hand.R", "DEF.leg.L",
+                                              "DEF.shin.L", "DEF.foot.L", "DEF.leg.R", "DEF.shin.R", "DEF.foot.R"})
+                            if (engine::Transform* t = body->FindDeep(b))
+                                std::fprintf(stderr, "%s %-14s %6.3f %6.3f %6.3f\n", side, b, t->Position().x,
+                                             t->Position().y, t->Position().z);
+        };
         const long frames = std::lround(kCaseSeconds * 60.0);
         for (long i = 0; i < frames && !done; ++i) {
             const double now = engine::Time::GameTimeExact();
@@ -137,7 +152,8 @@ Result RunCase(const Case& c, unsigned long long seed, int maxAttempts) {
             }
             if (touchOpened) {
                 touchOpened = false;
-                if (std::getenv("CP_DRAGS_DEBUG")) {
+                if (std::getenv("CP_DRAGS_DEBUG")) dump();
+                if (false) {
                     for (const char* side : {"Defense", "Attack"})
                         for (engine::GameObject* root : runtime.GetScene().RootObjects())
                             if (engine::Transform* body = root->transform().FindDeep(side))
@@ -148,7 +164,10 @@ Result RunCase(const Case& c, unsigned long long seed, int maxAttempts) {
                                         std::fprintf(stderr, "%s %-14s %6.3f %6.3f %6.3f\n", side, b, t->Position().x,
                                                      t->Position().y, t->Position().z);
                 }
-                auto aim = app::AttackerPointOnScreen(runtime.GetScene(), c.part);
+                // "centre": the screen centre, where the introductory hint ends.
+                auto aim = c.part == "centre"
+                               ? std::optional<glm::vec2>(glm::vec2(engine::Screen::Width(), engine::Screen::Height()) * 0.5f)
+                               : app::AttackerPointOnScreen(runtime.GetScene(), c.part);
                 if (aim) {
                     std::ostringstream text;
                     text << "press @" << c.limb << "\n"
@@ -160,7 +179,13 @@ Result RunCase(const Case& c, unsigned long long seed, int maxAttempts) {
                     if (commands) runner = std::make_unique<app::ScriptRunner>(std::move(*commands), pointer, view);
                 }
             }
-            if (runner && runner->Step(now) != app::ScriptRunner::Status::Running) runner.reset();
+            if (runner && runner->Step(now) != app::ScriptRunner::Status::Running) {
+                runner.reset();
+                if (std::getenv("CP_DRAGS_DEBUG")) {
+                    std::fprintf(stderr, "released at %.2f\n", now);
+                    dump();
+                }
+            }
             runtime.Frame(kStep);
         }
         engine::Events::SetListener({});
