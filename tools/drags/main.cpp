@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -102,7 +103,8 @@ Result RunCase(const Case& c, unsigned long long seed, int maxAttempts) {
             if (runner) runner->OnEvent(e);
         });
         app::ScreenView view(runtime.GetScene());
-        auto dump = [&] {
+        std::function<void()> dump;
+        dump = [&] {
             for (engine::GameObject* root : runtime.GetScene().RootObjects())
                 for (const char* n : {"leftFootIK", "leftHandIK"})
                     if (engine::Transform* t = root->transform().FindDeep(n))
@@ -127,6 +129,10 @@ Result RunCase(const Case& c, unsigned long long seed, int maxAttempts) {
                 } else if (name == "touch_open") {
                     touchOpened = touchSinceResolve = true;
                 } else if (name == "attack_resolved") {
+                    if (std::getenv("CP_DRAGS_DEBUG")) {
+                        std::fprintf(stderr, "resolved %s at %.2f\n", e.value("outcome", std::string()).c_str(), now);
+                        dump();
+                    }
                     if (!touchSinceResolve) ++result.early;
                     touchSinceResolve = false;
                     result.attempts = e.value("attempts", result.attempts + 1);
@@ -168,7 +174,12 @@ Result RunCase(const Case& c, unsigned long long seed, int maxAttempts) {
                 auto aim = c.part == "centre"
                                ? std::optional<glm::vec2>(glm::vec2(engine::Screen::Width(), engine::Screen::Height()) * 0.5f)
                                : app::AttackerPointOnScreen(runtime.GetScene(), c.part);
-                if (aim) {
+                if (c.part == "stay") {
+                    // Picks the limb and leaves it where it stands.
+                    std::string error;
+                    auto commands = app::ParseScript("tap @" + c.limb + "\n", error);
+                    if (commands) runner = std::make_unique<app::ScriptRunner>(std::move(*commands), pointer, view);
+                } else if (aim) {
                     std::ostringstream text;
                     text << "press @" << c.limb << "\n"
                          << "move-to " << aim->x + c.dx << " " << aim->y + c.dy << " 0.5\n"
