@@ -199,7 +199,7 @@ std::vector<engine::WorldPose> DefenderGuardPoses() {
 // or counter on touch); the gap leaves room for the ragdolls' sway.
 TEST(AttackCatalogue, StrikingBonesStayClearOfTheGuardUntilTheTouchOpens) {
   constexpr float kTouchOpens = 1.0f / 15.0f + 0.02f;
-  constexpr float kMinGap = 0.04f;
+  constexpr float kMinGap = 0.06f;
   const std::vector<engine::WorldPose> guard = DefenderGuardPoses();
   ASSERT_FALSE(guard.empty());
   std::ostringstream failures;

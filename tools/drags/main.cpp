@@ -91,6 +91,7 @@ Result RunCase(const Case& c, unsigned long long seed, int maxAttempts) {
         app::GameSession session;
         app::Options options;
         options.levelCode = c.code;
+        options.autoplay = c.part == "bot";  // the bot instead of the drag (for looking into its runs)
         session.Start(runtime, &pointer, options, std::nullopt, kStep);
 
         std::unique_ptr<app::ScriptRunner> runner;
@@ -99,6 +100,7 @@ Result RunCase(const Case& c, unsigned long long seed, int maxAttempts) {
         std::vector<nlohmann::json> pending;
         engine::Events::SetListener([&](const nlohmann::json& e) {
             pending.push_back(e);
+            if (session.bot) session.bot->OnEvent(e);
             if (std::getenv("CP_DRAGS_DEBUG") && e.value("event", std::string()) != "log") std::fprintf(stderr, "%s\n", e.dump().c_str());
             if (runner) runner->OnEvent(e);
         });
@@ -148,6 +150,11 @@ Result RunCase(const Case& c, unsigned long long seed, int maxAttempts) {
             }
             pending.clear();
             if (done) break;
+            if (session.bot) {
+                session.bot->Step(now);
+                runtime.Frame(kStep);
+                continue;
+            }
             if (!helpTapped && levelSince >= 0.0 && now - levelSince > 0.3 && view.Shown("help")) {
                 if (auto p = view.CenterOf("help")) {
                     pointer.Press(*p);

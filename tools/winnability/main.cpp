@@ -40,6 +40,7 @@ struct Outcome {
   std::string last = "none";  ///< the last resolved outcome (or "none")
   int early = 0;              ///< attempts resolved before their touch opened
   bool firstEarly = false;    ///< the first attempt was among them
+  std::string earlyOutcomes;  ///< their outcomes, comma-separated
 };
 
 struct Settings {
@@ -66,6 +67,7 @@ Outcome ReadEvents(const std::string& path) {
     } else if (name == "attack_resolved") {
       if (!touchOpen) {
         ++o.early;
+        o.earlyOutcomes += (o.earlyOutcomes.empty() ? "" : ",") + e.value("outcome", std::string("?"));
         if (o.attempts == 0) o.firstEarly = true;
       }
       touchOpen = false;
@@ -182,7 +184,8 @@ int main(int argc, char** argv) {
     earlyAttempts += o.early;
     if (o.firstEarly) ++earlyFirst;
     std::string outcome = o.won ? "won" : "not won (last: " + o.last + ")";
-    if (o.early > 0) outcome += ", " + std::to_string(o.early) + " resolved before touch_open";
+    if (o.early > 0)
+      outcome += ", " + std::to_string(o.early) + " resolved before touch_open (" + o.earlyOutcomes + ")";
     std::printf("%-5d %-4d %-28s %-8d %-6d %s\n", a.type, a.index, a.name.c_str(), o.attempts, o.early,
                 outcome.c_str());
   }
