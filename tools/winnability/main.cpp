@@ -46,7 +46,7 @@ struct Outcome {
 struct Settings {
   std::string game;
   std::string seed = "1";
-  std::string seconds = "260";
+  std::string seconds = "420";  // nine slow attempts with the bot's retries fit
   int jobs = 2;
   double minRate = 0.95;
   int only = -100;  ///< a single table (-1: the introductory attack), or all
