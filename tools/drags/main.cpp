@@ -34,6 +34,7 @@
 #include "content/attacks/AttackCatalogue.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/GameObject.h"
+#include "engine/scene/AnimatorComponent.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -107,6 +108,15 @@ Result RunCase(const Case& c, unsigned long long seed, int maxAttempts) {
         app::ScreenView view(runtime.GetScene());
         std::function<void()> dump;
         dump = [&] {
+            for (engine::AnimatorComponent* a : engine::AnimatorComponent::All())
+                for (engine::Transform* t = &a->transform(); t; t = t->Parent())
+                    if (t->gameObject().name == "Attack" || t->gameObject().name == "Defense") {
+                        for (auto b : {engine::HumanoidBone::RightHand, engine::HumanoidBone::LeftHand, engine::HumanoidBone::RightLowerArm})
+                            if (engine::Transform* bt = a->GetBoneTransform(b))
+                                std::fprintf(stderr, "anim %s %s %6.3f %6.3f %6.3f state %s\n", t->gameObject().name.c_str(),
+                                             std::string(engine::HumanoidBoneName(b)).c_str(), bt->Position().x, bt->Position().y, bt->Position().z, "");
+                        break;
+                    }
             for (engine::GameObject* root : runtime.GetScene().RootObjects())
                 for (const char* n : {"leftFootIK", "leftHandIK"})
                     if (engine::Transform* t = root->transform().FindDeep(n))
