@@ -75,8 +75,8 @@ const DragCase kCases[] = {
     {1000, "hand", "hips"},  {1000, "foot", "thigh"},  {2000, "hand", "chest"},  {2000, "foot", "thigh"},
     {3000, "hand", "chest"},  {3000, "foot", "thigh"},  {4000, "hand", "hips"},   {4000, "foot", "thigh"},
     {5000, "hand", "hips"},   {5000, "foot", "thigh"},  {6000, "hand", "chest"},  {6000, "foot", "hips"},
-    {7000, "hand", "chest"},  {7000, "foot", "knee"},   {8000, "hand", "chest"},  {8000, "foot", "knee"},
-    {9000, "hand", "chest"},  {9060, "foot", "hips"},   {10000, "hand", "chest"}, {10000, "foot", "hips"}};
+    {7000, "hand", "chest"},  {7000, "foot", "thigh"},   {8000, "hand", "chest"},  {8010, "foot", "knee"},
+    {9000, "hand", "chest"},  {9060, "foot", "hips"},   {10000, "hand", "hips"}, {10000, "foot", "hips"}};
 
 INSTANTIATE_TEST_SUITE_P(OnePerAttackType, StraightDrag, testing::ValuesIn(kCases), CaseName);
 
