@@ -6,6 +6,10 @@
 //
 //   cp_drags [--seed N] [--jobs J] [--only TYPE] [--limbs hand,foot] [--offsets 0|all] [--attempts N]
 //   cp_drags --case CODE LIMB PART DX DY [--seed N] [--attempts N]   (one drag, one line; used by the above)
+//
+// PART is chest, head, hips, thigh or knee; for --case also "centre" (the screen centre, where the
+// introductory hint ends), "stay" (pick the limb and leave it) and "bot" (the autoplay bot plays).
+// CP_DRAGS_DEBUG=1 prints the events and both figures' bones at every open touch, release and outcome.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -176,17 +180,6 @@ Result RunCase(const Case& c, unsigned long long seed, int maxAttempts) {
             if (touchOpened) {
                 touchOpened = false;
                 if (std::getenv("CP_DRAGS_DEBUG")) dump();
-                if (false) {
-                    for (const char* side : {"Defense", "Attack"})
-                        for (engine::GameObject* root : runtime.GetScene().RootObjects())
-                            if (engine::Transform* body = root->transform().FindDeep(side))
-                                for (const char* b : {"DEF.hips", "DEF.spine.01", "DEF.head", "DEF.arm.L", "DEF.forarm.L",
-                                                      "DEF.hand.L", "DEF.arm.R", "DEF.forarm.R", "DEF.hand.R", "DEF.leg.L",
-                                                      "DEF.shin.L", "DEF.foot.L", "DEF.leg.R", "DEF.shin.R", "DEF.foot.R"})
-                                    if (engine::Transform* t = body->FindDeep(b))
-                                        std::fprintf(stderr, "%s %-14s %6.3f %6.3f %6.3f\n", side, b, t->Position().x,
-                                                     t->Position().y, t->Position().z);
-                }
                 // "centre": the screen centre, where the introductory hint ends.
                 auto aim = c.part == "centre"
                                ? std::optional<glm::vec2>(glm::vec2(engine::Screen::Width(), engine::Screen::Height()) * 0.5f)
