@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Fails on an include that points up a layer.
 
-Layers, lowest first: engine/ -> src/ -> content/ -> apps/ and tools/. A file may include its own layer and
-the ones below it; tests/ and bench/ may include anything. Inside src/, the fight (fighters/) reports to
+Layers, lowest first: engine/ -> src/ -> content/ -> apps/ -> tools/. A file may include its own layer and
+the ones below it (tools/ drive the game through the app's session, as bench/ does); tests/ and bench/ may
+include anything. Inside src/, the fight (fighters/) reports to
 the screen through events, so fighters/ includes nothing of game/ or ui/, and ui/ nothing of game/.
 
 Known violations sit in an allow-list, one "file -> include" pair per line (the include as written); it
@@ -24,7 +25,8 @@ MAY_INCLUDE = {
     "src": {"engine", "src"},
     "content": {"engine", "src", "content"},
     "apps": {"engine", "src", "content", "apps"},
-    "tools": {"engine", "src", "content", "tools"},
+    # Measuring tools drive the game as the app does (its session, bot and scripts), like bench/.
+    "tools": {"engine", "src", "content", "apps", "tools"},
 }
 # Inside src/: folder -> src folders it must not include, and why.
 SRC_FORBIDDEN = {
@@ -64,7 +66,7 @@ def rule_broken(including, target):
     layer = including.split(os.sep, 1)[0]
     target_layer = target.split(os.sep, 1)[0]
     if target_layer not in MAY_INCLUDE[layer]:
-        return "%s/ must not include %s/ (layers: engine -> src -> content -> apps, tools)" % (layer, target_layer)
+        return "%s/ must not include %s/ (layers: engine -> src -> content -> apps -> tools)" % (layer, target_layer)
     if layer == "src" and target_layer == "src":
         folder = including.split(os.sep)[1]
         target_folder = target.split(os.sep)[1]

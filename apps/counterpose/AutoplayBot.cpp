@@ -6,6 +6,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Pointer.h"
+#include "fighters/RoleAttackControl.h"
+#include "fighters/RoleControl.h"
+#include "game/GameController.h"
+#include "game/GamePanel.h"
 
 namespace app {
 namespace {
@@ -16,9 +20,53 @@ constexpr double kRetryAfter = 1.2;    // seconds after letting go with nothing 
 constexpr float kPressIn = 20.0f;      // pixels past the aim point, to press into the bone
 constexpr float kMaxStep = 40.0f;      // pixels a finger moves in one frame
 const glm::vec3 kHandAimOffset{0.0f, 0.0f, -0.12f};  // the front of the attacker's chest
-const glm::vec3 kFootAimOffset{0.0f, -0.1f, -0.05f};  // from the attacker's hips toward its thigh
+
+bool Strikes(const RoleAttackControl* control, engine::HumanoidBone bone) {
+    if (!control) return false;
+    for (engine::HumanoidBone b : control->showClip.attackBones)
+        if (b == bone) return true;
+    return false;
+}
 
 }  // namespace
+
+std::optional<glm::vec2> AttackerPointOnScreen(engine::Scene& scene, const std::string& part) {
+    MainCamera* camera = MainCamera::Main();
+    if (!camera) return std::nullopt;
+    for (engine::GameObject* root : scene.RootObjects()) {
+        engine::Transform* attacker = root->transform().FindDeep("Attack");
+        if (!attacker) continue;
+        auto at = [&](const char* name) -> std::optional<glm::vec3> {
+            engine::Transform* t = attacker->FindDeep(name);
+            if (!t) return std::nullopt;
+            return t->Position();
+        };
+        std::optional<glm::vec3> world;
+        if (part == "chest") {
+            if (auto p = at("DEF.spine.01")) world = *p + kHandAimOffset;
+        } else if (part == "head") {
+            world = at("DEF.head");
+        } else if (part == "hips") {
+            if (auto p = at("DEF.hips")) world = *p + glm::vec3(0.0f, 0.0f, -0.1f);
+        } else if (part == "knee" || part == "thigh") {
+            // The leg that does not strike; the left when both do.
+            const RoleAttackControl* control = nullptr;
+            GamePanel* panel = ScreenView(scene).Panel();
+            if (panel && panel->gameController && panel->gameController->roleControl)
+                control = panel->gameController->roleControl->roleAttackControl.Get();
+            const bool right = Strikes(control, engine::HumanoidBone::LeftLowerLeg) &&
+                               !Strikes(control, engine::HumanoidBone::RightLowerLeg);
+            auto knee = at(right ? "DEF.shin.R" : "DEF.shin.L");
+            auto hip = at(right ? "DEF.leg.R" : "DEF.leg.L");
+            if (knee && hip) world = part == "knee" ? *knee : (*knee + *hip) * 0.5f;
+        }
+        if (!world) return std::nullopt;
+        glm::vec3 p = camera->WorldToScreenPoint(*world);
+        if (p.z <= 0.0f) return std::nullopt;
+        return glm::vec2(p.x, p.y);
+    }
+    return std::nullopt;
+}
 
 AutoplayBot::AutoplayBot(engine::Scene& scene, engine::ScriptPointer& pointer)
     : scene_(&scene), pointer_(&pointer), view_(scene) {}
@@ -39,21 +87,12 @@ void AutoplayBot::OnEvent(const nlohmann::json& event) {
     }
 }
 
-bool AutoplayBot::TargetOnScreen(bool hand, glm::vec2& out) const {
-    MainCamera* camera = MainCamera::Main();
-    if (!camera) return false;
-    for (engine::GameObject* root : scene_->RootObjects()) {
-        engine::Transform* attacker = root->transform().FindDeep("Attack");
-        if (!attacker) continue;
-        // The attacker's drawn body: its physical bones. Chest and hips strike in no attack.
-        engine::Transform* bone = attacker->FindDeep(hand ? "DEF.spine.01" : "DEF.hips");
-        if (!bone) return false;
-        glm::vec3 p = camera->WorldToScreenPoint(bone->Position() + (hand ? kHandAimOffset : kFootAimOffset));
-        if (p.z <= 0.0f) return false;
-        out = {p.x, p.y};
-        return true;
-    }
-    return false;
+const AutoplayBot::Aim& AutoplayBot::CurrentAim() const {
+    // A person who failed tries something else: the chest with the hand first, then the hips, the thigh
+    // with the foot, the head, and round again.
+    static const Aim kAims[] = {{true, "chest"}, {true, "hips"}, {false, "thigh"}, {true, "head"},
+                                {false, "hips"}, {true, "chest"}, {false, "knee"}, {true, "hips"}};
+    return kAims[static_cast<size_t>(attempts_) % (sizeof kAims / sizeof kAims[0])];
 }
 
 void AutoplayBot::Tap(glm::vec2 p) {
@@ -62,9 +101,10 @@ void AutoplayBot::Tap(glm::vec2 p) {
 }
 
 void AutoplayBot::BeginDrag(double now, bool first) {
-    glm::vec2 aim;
     auto marker = view_.CenterOf(pickedHand_ ? "hand" : "foot");
-    if (!marker || !TargetOnScreen(pickedHand_, aim)) return;
+    auto target = AttackerPointOnScreen(*scene_, CurrentAim().part);
+    if (!marker || !target) return;
+    const glm::vec2 aim = *target;
     const glm::vec2 start = first ? *marker : pointer_->Position();
     pointer_->Press(start);
     // The limb's target moves with the finger one to one: aim the finger where the marker should end,
@@ -107,7 +147,7 @@ void AutoplayBot::Step(double now) {
             if (view_.Shown("skip") && attempts_ >= kSkipAfter) return Tap(*view_.CenterOf("skip"));
             if (view_.Shown("help")) return Tap(*view_.CenterOf("help"));
             if (handShown && footShown) {
-                pickedHand_ = true;
+                pickedHand_ = CurrentAim().hand;
                 BeginDrag(now, true);
             }
             return;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include <glm/vec2.hpp>
 #include <nlohmann/json.hpp>
 
@@ -12,9 +15,15 @@ class ScriptPointer;
 
 namespace app {
 
+/// Where a part of the attacker's drawn body (its physical bones) is on screen: "chest" (the front of its
+/// chest), "head", "hips" (the front of its hips), "knee" and "thigh" (of a leg that does not strike in
+/// this attack). Nothing when the attacker, the part or the camera is missing.
+std::optional<glm::vec2> AttackerPointOnScreen(engine::Scene& scene, const std::string& part);
+
 /// Plays as a person would, through the pointer only: it looks at the screen (buttons, markers, the
-/// figures' screen positions), presses help, picks a limb by its marker, drags it onto a bone of the
-/// attacker that does not strike (the front of its chest), a little past it so the limb presses in, holds
+/// figures' screen positions), presses help, picks a limb by its marker, drags it onto a part of the
+/// attacker that strikes in no attack (chest, hips, head, or a leg that does not strike; another one
+/// after each failed attempt), a little past it so the limb presses in, holds
 /// still while the limb catches up (the attack is frozen meanwhile), lets go so the pressed contact can
 /// count, presses again to re-aim when nothing was decided, and presses next after a win. It skips a
 /// level only once the skip button shows, after the ninth attempt.
@@ -36,8 +45,13 @@ public:
 
 private:
     enum class State { Look, Dragging, Released };
-    /// Where the limb should go: the front of the attacker's chest (hand) or its hips (foot) on screen.
-    bool TargetOnScreen(bool hand, glm::vec2& out) const;
+    /// A limb and the part of the attacker to press it on (a part of AttackerPointOnScreen).
+    struct Aim {
+        bool hand;
+        const char* part;
+    };
+    /// The aim of this attempt: it changes with every resolved attack.
+    const Aim& CurrentAim() const;
     void Tap(glm::vec2 p);
     /// Presses (on the marker when `first`, else where the finger is) and plans the drag to the aim.
     void BeginDrag(double now, bool first);

@@ -1,6 +1,7 @@
 #include "apps/counterpose/Script.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -11,7 +12,7 @@ bool ParseNumber(const std::string& word, float& out) {
     if (word.empty()) return false;
     char* end = nullptr;
     out = std::strtof(word.c_str(), &end);
-    return end && *end == '\0';
+    return end && *end == '\0' && std::isfinite(out);
 }
 
 }  // namespace
@@ -63,6 +64,11 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
             bool ok = (w.size() == 3 || w.size() == 4) && ParseNumber(w[1], c.point.x) && ParseNumber(w[2], c.point.y);
             if (ok && w.size() == 4) ok = ParseNumber(w[3], c.seconds) && c.seconds >= 0;
             if (!ok) return fail("move needs DX DY [S]");
+        } else if (verb == "move-to") {
+            c.kind = ScriptCommand::Kind::MoveTo;
+            bool ok = (w.size() == 3 || w.size() == 4) && ParseNumber(w[1], c.point.x) && ParseNumber(w[2], c.point.y);
+            if (ok && w.size() == 4) ok = ParseNumber(w[3], c.seconds) && c.seconds >= 0;
+            if (!ok) return fail("move-to needs X Y [S]");
         } else if (verb == "release") {
             c.kind = ScriptCommand::Kind::Release;
             if (w.size() != 1) return fail("release takes nothing");

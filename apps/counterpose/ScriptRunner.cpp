@@ -74,9 +74,12 @@ ScriptRunner::Status ScriptRunner::Step(double now) {
                 ++next_;
                 return status_;
             }
-            case ScriptCommand::Kind::Move: {
+            case ScriptCommand::Kind::Move:
+            case ScriptCommand::Kind::MoveTo: {
                 int frames = std::max(1, static_cast<int>(std::lround(c.seconds * 60.0f)));
-                moveStep_ = c.point / static_cast<float>(frames);
+                // move-to: the way from wherever the finger is now, in equal steps like move.
+                const glm::vec2 way = c.kind == ScriptCommand::Kind::Move ? c.point : c.point - pointer_->Position();
+                moveStep_ = way / static_cast<float>(frames);
                 pointer_->MoveBy(moveStep_);
                 moveFramesLeft_ = frames - 1;
                 ++next_;

@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "content/attacks/AttackCatalogue.h"
+#include "content/AssetPath.h"
+#include "content/animators/PoseKeys.h"
 #include "content/attacks/AttackReach.h"
 #include "engine/anim/SamplingJob.h"
 
@@ -168,6 +170,54 @@ TEST(AttackCatalogue, EveryAttackReachesTheDefenderInItsWindow) {
     }
   }
   EXPECT_EQ(failed, 0) << failed << " attacks fail the reach check:\n" << failures.str();
+}
+
+// The defender's guard as it stands at the origin facing +z, at the start and the middle of its breath.
+std::vector<engine::WorldPose> DefenderGuardPoses() {
+  auto clips = content::LoadPoseClips(content::AssetPath("defender/defender_clips.json"));
+  EXPECT_TRUE(clips.Ok()) << clips.Error();
+  std::vector<engine::WorldPose> poses;
+  if (!clips.Ok()) return poses;
+  const engine::Skeleton& sk = Catalogue().Skeleton();
+  for (const auto& clip : clips.Value()) {
+    if (clip->name != "Guard") continue;
+    for (float f : {0.0f, 0.5f}) {
+      engine::SkeletonPose local;
+      engine::WorldPose world;
+      EXPECT_TRUE((engine::SamplingJob{.clip = clip.get(), .skeleton = &sk, .time = f * clip->length, .output = &local}.Run()));
+      EXPECT_TRUE((engine::LocalToWorldJob{.skeleton = &sk, .input = &local, .root = {}, .output = &world}.Run()));
+      poses.push_back(world);
+    }
+  }
+  EXPECT_FALSE(poses.empty()) << "no Guard clip";
+  return poses;
+}
+
+// Nothing may be decided before the player can touch: from the ready stance through the first second
+// of slow motion (a fifteenth of the clip) no striking bone comes near the defender's guard, and no bone
+// of the attacker near the defender's left hand or foot (a limb once picked stays picked and would block
+// or counter on touch); the gap leaves room for the ragdolls' sway.
+TEST(AttackCatalogue, StrikingBonesStayClearOfTheGuardUntilTheTouchOpens) {
+  constexpr float kTouchOpens = 1.0f / 15.0f + 0.02f;
+  constexpr float kMinGap = 0.06f;
+  const std::vector<engine::WorldPose> guard = DefenderGuardPoses();
+  ASSERT_FALSE(guard.empty());
+  std::ostringstream failures;
+  int failed = 0;
+  for (const Entry& e : AllAttacks()) {
+    content::AttackReach reach;
+    content::AttackReachJob job{.skeleton = &Catalogue().Skeleton(), .attack = e.attack,
+                                .rootZ = Catalogue().AttackPositionZ(*e.attack), .output = &reach};
+    for (const engine::WorldPose& p : guard) job.defenderPoses.push_back(&p);
+    job.earlyUntil = kTouchOpens;
+    ASSERT_TRUE(job.Run());
+    if (reach.earlyGap < kMinGap || reach.earlyLimbGap < kMinGap) {
+      ++failed;
+      failures << "  " << Label(e) << ": striking gap " << reach.earlyGap << ", hand/foot gap " << reach.earlyLimbGap
+               << "\n";
+    }
+  }
+  EXPECT_EQ(failed, 0) << failed << " attacks come near the guard before the touch opens:\n" << failures.str();
 }
 
 TEST(AttackCatalogue, TheIntroductoryAttackIsSlowAndPlain) {

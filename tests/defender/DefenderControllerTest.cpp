@@ -75,8 +75,9 @@ TEST_F(DefenderController, GuardIsAFightersGuard) {
   for (HumanoidBone hand : {HumanoidBone::LeftHand, HumanoidBone::RightHand}) {
     const glm::vec3 p = BonePosition(animator, hand);
     SCOPED_TRACE(std::string(engine::HumanoidBoneName(hand)));
-    EXPECT_GT(p.y, chest.y + 0.05f);   // hands up ...
-    EXPECT_LT(p.y, head.y + 0.15f);    // ... at face height
+    // Hands up at the chest, tucked in: no strike reaches them before the player can act.
+    EXPECT_GT(p.y, chest.y - 0.15f);
+    EXPECT_LT(p.y, head.y + 0.15f);
     EXPECT_GT(p.z, chest.z + 0.15f);   // in front of the body (+z)
     EXPECT_LT(std::abs(p.x), 0.3f);    // close to the centre line
   }

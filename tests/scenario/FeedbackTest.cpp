@@ -23,8 +23,9 @@ constexpr int kClick = Sound::kButtonSoundId;
 // countered by the aimed drag (see FightTest.cpp).
 constexpr unsigned long long kCounterSeed = 3;
 
-// On the next attack, the hand picked and left in the fist's path.
-constexpr const char* kHoldTheHand = "wait-for touch_open\ntap @hand\nwait-for attack_resolved\n";
+// On the next attack the foot is picked and left where it stands: the hand no longer guards (a limb
+// stays picked once chosen), and the punch lands.
+constexpr const char* kLetItHit = "wait-for touch_open\ntap @foot\nwait-for attack_resolved\n";
 
 class Feedback : public ScenarioFixture {
 protected:
@@ -153,11 +154,11 @@ void ExpectOneImpactEach(const std::vector<nlohmann::json>& resolved, const std:
 TEST_F(Feedback, ABlockAHitAndACounterAreEachFeltAtTheirContact) {
     ASSERT_TRUE(FightPresent());
     std::string error;
-    // Untouched, the punch lands; then the held hand blocks; then the aimed drag counters.
-    ASSERT_TRUE(RunScript("let_it_hit.txt", error)) << error;
-    ASSERT_TRUE(RunText(kHoldTheHand, error)) << error;
+    // The held hand blocks; then, with the foot picked instead, the punch lands; then the aimed drag counters.
+    ASSERT_TRUE(RunScript("block.txt", error)) << error;
+    ASSERT_TRUE(RunText(kLetItHit, error)) << error;
     PlayCounterAndWin();
-    ASSERT_EQ(Outcomes(), (std::vector<std::string>{"hit", "block", "counter"}));
+    ASSERT_EQ(Outcomes(), (std::vector<std::string>{"block", "hit", "counter"}));
     ExpectOneImpactEach(Of("attack_resolved"), Of("impact"));
 }
 
@@ -230,8 +231,8 @@ protected:
             run.handMarker.push_back(Panel() && Panel()->touchHandImg ? Panel()->touchHandImg->anchorMin : glm::vec2(-1));
         };
         std::string error;
-        EXPECT_TRUE(RunScript("let_it_hit.txt", error, each)) << error;
-        EXPECT_TRUE(RunText(kHoldTheHand, error, each)) << error;
+        EXPECT_TRUE(RunScript("block.txt", error, each)) << error;
+        EXPECT_TRUE(RunText(kLetItHit, error, each)) << error;
         EXPECT_TRUE(RunCounterDrag(error, each)) << error;
         EXPECT_TRUE(RunText("wait-for win\nwait 1.5\n", error, each)) << error;
         for (auto e : events) {
@@ -270,7 +271,7 @@ TEST_F(FeedbackOnAndOff, AScriptedLevelGoesTheSameWayWithAndWithoutIt) {
         }
         return out;
     };
-    EXPECT_EQ(outcomes(on), (std::vector<std::string>{"hit", "block", "counter"}));
+    EXPECT_EQ(outcomes(on), (std::vector<std::string>{"block", "hit", "counter"}));
     EXPECT_EQ(on.events, off.events) << "every event at the same frame and game time";
     EXPECT_EQ(on.cameraPositions, off.cameraPositions) << "the game's camera never sees a kick or a follow";
     EXPECT_EQ(on.handMarker, off.handMarker) << "markers sit where they would without the feedback";

@@ -42,6 +42,24 @@ TEST(ScriptTest, RejectsBadLinesWithTheirNumber) {
     }
 }
 
+TEST(ScriptTest, MoveToTakesAnAbsolutePointAndOptionalSeconds) {
+    std::string error;
+    auto s = app::ParseScript("move-to 540 960 1\nmove-to 10.5 20\n", error);
+    ASSERT_TRUE(s) << error;
+    ASSERT_EQ(s->size(), 2u);
+    EXPECT_EQ((*s)[0].kind, Kind::MoveTo);
+    EXPECT_EQ((*s)[0].point, glm::vec2(540, 960));
+    EXPECT_EQ((*s)[0].seconds, 1.0f);
+    EXPECT_EQ((*s)[1].point, glm::vec2(10.5f, 20));
+    EXPECT_EQ((*s)[1].seconds, 0.0f);
+    const char* bad[] = {"move-to 1", "move-to @foot", "move-to 1 2 -1", "move-to 1 2 3 4", "move-to nan 2",
+                         "move-to 1 inf", "move-to 1 2 inf", "move 1e40 0", "wait inf"};
+    for (const char* line : bad) {
+        EXPECT_FALSE(app::ParseScript(std::string("wait 1\n") + line + "\n", error)) << line;
+        EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+    }
+}
+
 TEST(ScriptTest, OptionsTakeScriptOrAutoplayWithLevels) {
     std::string error;
     auto o = app::ParseOptions({"--headless", "--autoplay", "--levels", "3"}, error);

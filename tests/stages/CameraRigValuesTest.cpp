@@ -21,7 +21,11 @@ std::vector<glm::vec3> FighterCorners() {
 TEST(CameraRigValues, SideViewShowsWorldForwardToTheRight) {
   const auto view = stagetest::SideView(kValues);
   EXPECT_NEAR(glm::distance(view.position, kValues.lookPosition), 4.5f, 1e-4f);
-  EXPECT_NEAR(view.position.x, 4.5f, 1e-4f);  // beside the fight, on world +x
+  // Beside the fight on world +x, a little above it: looking down, the far side's fists show between
+  // the fighters.
+  EXPECT_GT(view.position.x, 4.0f);
+  EXPECT_NEAR(view.position.z, kValues.lookPosition.z, 1e-4f);
+  EXPECT_GT(view.position.y, kValues.lookPosition.y + 0.5f);
   const float w = kValues.referenceWidth, h = kValues.referenceHeight;
   const glm::vec3 defender = WorldToScreen(view, {0, 1, 0}, w, h);
   const glm::vec3 attacker = WorldToScreen(view, {0, 1, 1.5f}, w, h);

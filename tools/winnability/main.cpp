@@ -1,7 +1,9 @@
 // The winnability run: the autoplay bot plays each attack of every catalogue table as a level of its own
 // (a fresh data folder, the level code staged with --level-code, a fixed seed) and the table says how
 // many attempts each took and how it ended. Attacks it cannot win within the skip limit are content
-// faults. Exits 1 when fewer than --min-rate of the attacks were won.
+// faults, and so is an attack decided before the player could touch: every attempt resolved before its
+// touch opened is counted ("early") and fails the run. The introductory attack (code -1000) is played too.
+// Exits 1 when fewer than --min-rate of the attacks were won or any attempt was early.
 //
 //   cp_winnability --game PATH [--seed N] [--jobs J] [--min-rate R] [--only TYPE] [--seconds S]
 #include <fcntl.h>
@@ -36,15 +38,18 @@ struct Outcome {
   bool won = false;
   int attempts = 0;
   std::string last = "none";  ///< the last resolved outcome (or "none")
+  int early = 0;              ///< attempts resolved before their touch opened
+  bool firstEarly = false;    ///< the first attempt was among them
+  std::string earlyOutcomes;  ///< their outcomes, comma-separated
 };
 
 struct Settings {
   std::string game;
   std::string seed = "1";
-  std::string seconds = "260";
+  std::string seconds = "420";  // nine slow attempts with the bot's retries fit
   int jobs = 2;
   double minRate = 0.95;
-  int only = -100;  ///< a single table, or all
+  int only = -100;  ///< a single table (-1: the introductory attack), or all
 };
 
 /// Reads one run's events: the attempts of the level and whether it ended in a win.
@@ -52,11 +57,20 @@ Outcome ReadEvents(const std::string& path) {
   Outcome o;
   std::ifstream in(path);
   std::string line;
+  bool touchOpen = false;  // the touch opened since the last resolved attempt
   while (std::getline(in, line)) {
     auto e = nlohmann::json::parse(line, nullptr, false);
     if (e.is_discarded()) continue;
     const std::string name = e.value("event", std::string());
-    if (name == "attack_resolved") {
+    if (name == "touch_open") {
+      touchOpen = true;
+    } else if (name == "attack_resolved") {
+      if (!touchOpen) {
+        ++o.early;
+        o.earlyOutcomes += (o.earlyOutcomes.empty() ? "" : ",") + e.value("outcome", std::string("?"));
+        if (o.attempts == 0) o.firstEarly = true;
+      }
+      touchOpen = false;
       o.attempts = e.value("attempts", o.attempts + 1);
       o.last = e.value("outcome", std::string());
       if (o.last == "counter") break;
@@ -121,6 +135,7 @@ int main(int argc, char** argv) {
   }
   const content::AttackCatalogue& cat = *loaded.Value();
   std::vector<Attack> attacks;
+  if (settings.only == -100 || settings.only == -1) attacks.push_back({-1, 0, cat.TipClip().clip ? cat.TipClip().clip->name : "?", -1000});
   for (int type = 0; type < content::AttackCatalogue::kTypeCount; ++type) {
     if (settings.only != -100 && settings.only != type) continue;
     int index = 0;
@@ -159,18 +174,26 @@ int main(int argc, char** argv) {
     running.erase(it);
   }
 
-  std::printf("%-5s %-4s %-28s %-8s %s\n", "type", "idx", "attack", "attempts", "outcome");
-  int won = 0;
+  std::printf("%-5s %-4s %-28s %-8s %-6s %s\n", "type", "idx", "attack", "attempts", "early", "outcome");
+  int won = 0, earlyAttacks = 0, earlyAttempts = 0, earlyFirst = 0;
   for (size_t i = 0; i < attacks.size(); ++i) {
     const Attack& a = attacks[i];
     const Outcome& o = outcomes[i];
     if (o.won) ++won;
-    std::printf("%-5d %-4d %-28s %-8d %s\n", a.type, a.index, a.name.c_str(), o.attempts,
-                o.won ? "won" : ("not won (last: " + o.last + ")").c_str());
+    if (o.early > 0) ++earlyAttacks;
+    earlyAttempts += o.early;
+    if (o.firstEarly) ++earlyFirst;
+    std::string outcome = o.won ? "won" : "not won (last: " + o.last + ")";
+    if (o.early > 0)
+      outcome += ", " + std::to_string(o.early) + " resolved before touch_open (" + o.earlyOutcomes + ")";
+    std::printf("%-5d %-4d %-28s %-8d %-6d %s\n", a.type, a.index, a.name.c_str(), o.attempts, o.early,
+                outcome.c_str());
   }
   const double rate = attacks.empty() ? 0.0 : double(won) / double(attacks.size());
   std::printf("%d of %zu attacks won within 9 attempts (%.1f %%), seed %s\n", won, attacks.size(), rate * 100.0,
               settings.seed.c_str());
+  std::printf("resolved before touch_open: %d attempt(s) of %d attack(s), %d of them first attempts\n",
+              earlyAttempts, earlyAttacks, earlyFirst);
   std::filesystem::remove_all(base);
-  return rate + 1e-9 >= settings.minRate ? 0 : 1;
+  return rate + 1e-9 >= settings.minRate && earlyAttempts == 0 ? 0 : 1;
 }
