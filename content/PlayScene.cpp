@@ -57,21 +57,6 @@ public:
     }
 };
 
-CameraRigSettings StageCameraSettings() {
-    CameraRigValues v;
-    CameraRigSettings s;
-    s.distanceBack = v.distanceBack;
-    s.distanceUp = v.distanceUp;
-    s.distanceRight = v.distanceRight;
-    s.distanceLength = v.distanceLength;
-    s.smooth = v.smooth;
-    s.lookPosition = v.lookPosition;
-    s.lookEulerDegrees = v.lookEulerDegrees;
-    s.verticalFov = v.verticalFov;
-    s.nearPlane = v.nearPlane;
-    s.farPlane = v.farPlane;
-    return s;
-}
 
 }  // namespace
 
@@ -107,7 +92,7 @@ void BuildScene(engine::Scene& scene, bool feedback) {
 
     static const MainCameraView cameraView;
     RoleDefenseControl::SetMainCamera(&cameraView);
-    CameraRig rig = BuildCameraRig(scene, StageCameraSettings());
+    CameraRig rig = BuildCameraRig(scene, CameraRigValues());
     rig.camera->gameObject().AddComponent<OnlookerViewRelay>();
     engine::GameObject* sceneNode = scene.CreateGameObject("SceneNode");
 

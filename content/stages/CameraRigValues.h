@@ -2,6 +2,8 @@
 
 #include <glm/glm.hpp>
 
+#include "camera/CameraRig.h"
+
 namespace content {
 
 /// The camera rig's scene values and the look target's posture.
@@ -20,18 +22,21 @@ namespace content {
 /// [-0.5, 2] (defender at 0, attacker spawning at 1.5, reach included) around the look point's z = 0.75,
 /// and y in [0, 1.9]. The look point sits at knee height: the screen centre, where the introductory hint
 /// ends, is where the defender's foot meets the attacker's knee.
-struct CameraRigValues {
-  float distanceBack = 0.8f;     ///< start offset against the look target's forward
-  float distanceUp = 0.45f;      ///< start offset along its up
-  float distanceRight = -1.0f;   ///< start offset along its right (-1: world +x)
-  float distanceLength = 5.5f;   ///< start distance from the look target, world units
-  float smooth = 3.0f;           ///< follow rate per second of the Normal state
-  glm::vec3 lookPosition{0.0f, 0.45f, 0.75f};      ///< look target: between the fighters, at knee height
-  glm::vec3 lookEulerDegrees{0.0f, 180.0f, -10.0f}; ///< look target's rotation (facing -z, rolled: a raised side view)
-  float verticalFov = 62.0f;     ///< main camera's vertical field of view, degrees
-  float nearPlane = 0.1f;
-  float farPlane = 200.0f;
-  float referenceWidth = 1080.0f;   ///< the portrait screen the framing is checked on, pixels
+struct CameraRigValues : CameraRigSettings {
+  CameraRigValues()
+      : CameraRigSettings{
+            .distanceBack = 0.8f,
+            .distanceUp = 0.45f,
+            .distanceRight = -1.0f,  // -1: world +x
+            .distanceLength = 5.5f,
+            .smooth = 3.0f,
+            .lookPosition = {0.0f, 0.45f, 0.75f},         // between the fighters, at knee height
+            .lookEulerDegrees = {0.0f, 180.0f, -10.0f},  // facing -z, rolled: a raised side view
+            .verticalFov = 62.0f,
+            .nearPlane = 0.1f,
+            .farPlane = 200.0f,
+        } {}
+  float referenceWidth = 1080.0f;  ///< the portrait screen the framing is checked on, pixels
   float referenceHeight = 1920.0f;
 };
 

@@ -2,7 +2,6 @@
 
 #include "camera/CameraFollow.h"
 #include "camera/CameraHandle.h"
-#include "camera/CameraRigDefaults.h"
 #include "camera/MainCamera.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"

@@ -2,7 +2,6 @@
 
 #include <glm/vec3.hpp>
 
-#include "camera/CameraRigDefaults.h"
 #include "engine/core/Scene.h"
 
 class CameraHandle;
@@ -16,20 +15,21 @@ struct CameraRig {
     MainCamera* camera = nullptr;
 };
 
-/// The scene values of the rig (the stage content supplies them).
+/// The scene values of the rig. The stage content holds the one set the game uses
+/// (content::CameraRigValues); a rig is never built without them.
 struct CameraRigSettings {
-    float distanceBack = camera_defaults::kDistanceBack;
-    float distanceUp = camera_defaults::kDistanceUp;
-    float distanceRight = camera_defaults::kDistanceRight;
-    float distanceLength = camera_defaults::kDistanceLength;
-    float smooth = camera_defaults::kSmooth;
-    glm::vec3 lookPosition = camera_defaults::kLookPosition;
-    glm::vec3 lookEulerDegrees{0.0f, camera_defaults::kLookYaw, 0.0f};
-    float verticalFov = camera_defaults::kFieldOfView;
-    float nearPlane = 0.05f;
-    float farPlane = 100.0f;
+    float distanceBack;    ///< start offset against the look target's forward
+    float distanceUp;      ///< start offset along its up
+    float distanceRight;   ///< start offset along its right
+    float distanceLength;  ///< start distance from the look target, world units
+    float smooth;          ///< follow rate per second of the Normal state
+    glm::vec3 lookPosition;      ///< the look target's position
+    glm::vec3 lookEulerDegrees;  ///< the look target's rotation
+    float verticalFov;     ///< the main camera's vertical field of view, degrees
+    float nearPlane;
+    float farPlane;
 };
 
 /// Builds the rig ("Main Camera" with MainCamera + CameraHandle) and its look target ("CameraLook" with
 /// CameraFollow) as top-level objects, with the stage's camera values. The caller runs ResetCamera.
-CameraRig BuildCameraRig(engine::Scene& scene, const CameraRigSettings& settings = {});
+CameraRig BuildCameraRig(engine::Scene& scene, const CameraRigSettings& settings);

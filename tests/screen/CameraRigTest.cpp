@@ -3,6 +3,7 @@
 #include "camera/CameraFollow.h"
 #include "camera/CameraHandle.h"
 #include "camera/CameraRig.h"
+#include "content/stages/CameraRigValues.h"
 #include "camera/MainCamera.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
@@ -19,7 +20,7 @@ protected:
     testsupport::FreshContext fresh;  // first: everything below runs in it
 
     CameraFixture() {
-        rig = BuildCameraRig(rt.GetScene());
+        rig = BuildCameraRig(rt.GetScene(), content::CameraRigValues());
     }
     glm::vec3 CameraPos() const { return rig.handle->transform().Position(); }
     glm::vec3 LookPos() const { return rig.follow->transform().Position(); }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "camera/CameraRig.h"
+#include "content/stages/CameraRigValues.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Events.h"
@@ -41,7 +42,7 @@ protected:
     }
     ~PanelFixture() override { engine::Events::SetListener({}); }
     void Build() {
-        BuildCameraRig(rt.GetScene());
+        BuildCameraRig(rt.GetScene(), content::CameraRigValues());
         touch = rt.GetScene().CreateGameObject("TouchControl")->AddComponent<TouchControl>();
         panel = content::BuildPlayScreen(rt.GetScene(), touch);
         Run(kFrame);
