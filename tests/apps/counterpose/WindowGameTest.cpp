@@ -324,7 +324,10 @@ TEST(WindowShotsTest, ScreenshotsLeaveAHeadlessRunsEventsAsTheyAre) {
     ASSERT_GE(plain.size(), 5u) << "the run played no fight";
     std::ifstream shot(dir + "/shot-b.png");
     if (!shot) GTEST_SKIP() << "no offscreen rendering here: the run went on without its screenshots";
-    EXPECT_EQ(watched, plain);
+    ASSERT_EQ(watched.size(), plain.size()) << "a run that takes screenshots has other events";
+    for (size_t i = 0; i < plain.size(); ++i) {
+        ASSERT_EQ(watched[i], plain[i]) << "event " << i << " differs";
+    }
 }
 
 }  // namespace
