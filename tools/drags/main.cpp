@@ -9,7 +9,9 @@
 //
 // PART is chest, head, hips, thigh or knee; for --case also "centre" (the screen centre, where the
 // introductory hint ends), "stay" (pick the limb and leave it) and "bot" (the autoplay bot plays).
-// CP_DRAGS_DEBUG=1 prints the events and both figures' bones at every open touch, release and outcome.
+// CP_DRAGS_DEBUG=1 prints the events and both figures' bones at every open touch, release and outcome;
+// CP_DRAGS_TRACE=N prints every N frames each ragdoll's state, pins and right-fist gap (physical less
+// animated) and target, and every animator's state.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -175,9 +177,6 @@ Result RunCase(const Case& c, unsigned long long seed, int maxAttempts) {
             pending.clear();
             if (done) break;
             if (std::getenv("CP_DRAGS_TRACE") && i % std::atoi(std::getenv("CP_DRAGS_TRACE")) == 0) {
-                for (engine::RagdollComponent* r : engine::RagdollComponent::All()) {
-                    if (!r->IsBuilt() || r->Get().IsBraced() == false) continue;
-                }
                 std::fprintf(stderr, "t %.2f", now);
                 for (engine::RagdollComponent* r : engine::RagdollComponent::All()) {
                     if (!r->IsBuilt()) continue;
