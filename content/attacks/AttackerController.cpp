@@ -73,7 +73,13 @@ engine::Result<std::shared_ptr<const engine::AnimatorController>> BuildAttackerC
   // Idle: requests act at once.
   t.push_back(Go("Idle", "TrunLeft", {If("TrunLeft90")}, kTurnFade));
   t.push_back(Go("Idle", "TrunRight", {If("TrunRight90")}, kTurnFade));
-  for (const char* ready : kReady) t.push_back(Go("Idle", ready, {If(ready)}, kFade));
+  // From idle a ready stance is reached through its raise: a cross-fade from hanging arms to the guard
+  // swings the fists forward through the defender's guard, and a ready attacker's contacts count.
+  for (const char* ready : kReady) {
+    const std::string raise = std::string(ready) + "Raise";
+    t.push_back(Go("Idle", raise, {If(ready)}, kFade));
+    t.push_back(Go(raise, ready, {}, kFade, 0.9f));
+  }
   t.push_back(Go("Idle", "AttackWalk", {If("AttackWalk")}, kFade));
   t.push_back(Go("Idle", "AttackWalkBack", {If("AttackWalkBack")}, kFade));
   for (int i = 0; i < kShowCount; ++i)

@@ -82,7 +82,19 @@ bool TwoBoneIKJob::Run() const {
     const glm::vec3 mixed = glm::normalize(animatedBend) * trust + hintOld * (1.0f - trust);
     bendOld = glm::dot(mixed, mixed) > 1e-8f ? glm::normalize(mixed) : glm::normalize(animatedBend);
   }
-  const glm::vec3 bendNew = BendDirection(bendOld, bendHint, axis);
+  // The old bend projected across the new axis keeps the bend plane for small swings, but a goal swung
+  // toward the old bend (a knee bent forward, the foot sent straight ahead) leaves little of it, and what
+  // is left points sideways. There the bend is carried round with the swing instead (the knee comes up).
+  const glm::vec3 projected = Perpendicular(bendOld, axis);
+  const float kept = glm::length(projected);
+  const float carry = std::clamp((0.7f - kept) / 0.4f, 0.0f, 1.0f);
+  glm::vec3 preferred = bendOld;
+  if (carry > 0.0f) {
+    const glm::vec3 swung = RotationBetween(oldAxis, axis) * bendOld;
+    const glm::vec3 mixed = (kept > 1e-5f ? projected / kept : swung) * (1.0f - carry) + swung * carry;
+    if (glm::dot(mixed, mixed) > 1e-8f) preferred = mixed;
+  }
+  const glm::vec3 bendNew = BendDirection(preferred, bendHint, axis);
 
   // Law of cosines: distance of the middle joint along the axis and off it.
   const float along = (lu * lu - ll * ll + reach * reach) / (2.0f * reach);

@@ -9,7 +9,9 @@
 //
 // PART is chest, head, hips, thigh or knee; for --case also "centre" (the screen centre, where the
 // introductory hint ends), "stay" (pick the limb and leave it) and "bot" (the autoplay bot plays).
-// CP_DRAGS_DEBUG=1 prints the events and both figures' bones at every open touch, release and outcome.
+// CP_DRAGS_DEBUG=1 prints the events and both figures' bones at every open touch, release and outcome;
+// CP_DRAGS_TRACE=N prints every N frames each ragdoll's state, pins and right-fist gap (physical less
+// animated) and target, and every animator's state.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -39,6 +41,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/GameObject.h"
 #include "engine/scene/AnimatorComponent.h"
+#include "engine/scene/RagdollComponent.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -121,6 +124,15 @@ Result RunCase(const Case& c, unsigned long long seed, int maxAttempts) {
                                              std::string(engine::HumanoidBoneName(b)).c_str(), bt->Position().x, bt->Position().y, bt->Position().z, "");
                         break;
                     }
+            for (engine::RagdollComponent* r : engine::RagdollComponent::All()) {
+                if (!r->IsBuilt()) continue;
+                engine::Ragdoll& doll = r->Get();
+                float minPin = 1.0f;
+                for (int m = 0; m < doll.MuscleCount(); ++m) minPin = std::min(minPin, doll.PinWeight(m));
+                std::fprintf(stderr, "ragdoll %s state %d for %.2f s, min pin %.2f, braced %d\n",
+                             r->gameObject().name.c_str(), int(doll.State()), doll.StateTime(), minPin,
+                             int(doll.IsBraced()));
+            }
             for (engine::GameObject* root : runtime.GetScene().RootObjects())
                 for (const char* n : {"leftFootIK", "leftHandIK"})
                     if (engine::Transform* t = root->transform().FindDeep(n))
@@ -164,6 +176,26 @@ Result RunCase(const Case& c, unsigned long long seed, int maxAttempts) {
             }
             pending.clear();
             if (done) break;
+            if (std::getenv("CP_DRAGS_TRACE") && i % std::atoi(std::getenv("CP_DRAGS_TRACE")) == 0) {
+                std::fprintf(stderr, "t %.2f", now);
+                for (engine::RagdollComponent* r : engine::RagdollComponent::All()) {
+                    if (!r->IsBuilt()) continue;
+                    engine::Ragdoll& doll = r->Get();
+                    std::fprintf(stderr, " | st %d b %d pins", int(doll.State()), int(doll.IsBraced()));
+                    for (int m = 0; m < doll.MuscleCount(); ++m) std::fprintf(stderr, " %.2f", doll.PinWeight(m));
+                    const int hand = doll.FindMuscle("DEF.hand.R");
+                    const glm::vec3 gap = doll.BonePose(hand).position - doll.TargetPose(hand).position;
+                    std::fprintf(stderr, " gapR %.3f %.3f %.3f", gap.x, gap.y, gap.z);
+                    const glm::vec3 tp = doll.TargetPose(hand).position;
+                    std::fprintf(stderr, " tgtR %.3f %.3f %.3f", tp.x, tp.y, tp.z);
+                }
+                for (engine::AnimatorComponent* a : engine::AnimatorComponent::All()) {
+                    const engine::AnimatorStateInfo st = a->GetAnimator().GetCurrentAnimatorStateInfo(0);
+                    std::fprintf(stderr, " | %s %s %.2f sp %.2f", std::string(st.name).c_str(), std::string(st.tag).c_str(),
+                                 st.normalizedTime, a->GetAnimator().GetSpeed());
+                }
+                std::fprintf(stderr, "\n");
+            }
             if (session.bot) {
                 session.bot->Step(now);
                 runtime.Frame(kStep);

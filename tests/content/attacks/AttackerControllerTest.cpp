@@ -2,11 +2,13 @@
 // relies on, driven through a real Animator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "content/attacks/AttackCatalogue.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorOverrideController.h"
+#include "engine/anim/SkeletonPose.h"
 
 namespace {
 
@@ -132,10 +134,70 @@ TEST_F(AttackerAnimator, ApproachReadyStanceAttackAndRecovery) {
       EXPECT_EQ(NextOrCurrentTag(), c.walk);
     }
     animator.SetTrigger(c.ready);
-    EXPECT_GE(RunUntil(c.ready, 0.1f), 0.0f);
+    if (!c.walk) {
+      EXPECT_GE(RunUntil(std::string(c.ready) + "Raise", 0.1f), 0.0f) << "from idle through the raise";
+    }
+    EXPECT_GE(RunUntil(c.ready, 1.0f), 0.0f);
     animator.SetTrigger("Attack");
     EXPECT_GT(RunUntil("Attack"), 0.3f) << "the ready stance shows for a moment";
     EXPECT_GE(RunUntil("IdleBegin"), 0.0f);
+    EXPECT_GE(RunUntil("Idle"), 0.0f);
+    Settle();
+  }
+}
+
+// How far forward (root frame, toward the defender) the attacker's fists stand in the current pose.
+float FistsForward(const engine::Animator& animator) {
+  const engine::Skeleton& sk = Catalogue().Skeleton();
+  engine::WorldPose world;
+  EXPECT_TRUE((engine::LocalToWorldJob{.skeleton = &sk, .input = &animator.GetPose(), .root = {}, .output = &world}.Run()));
+  float forward = -1e9f;
+  for (engine::HumanoidBone b : {engine::HumanoidBone::LeftHand, engine::HumanoidBone::RightHand})
+    forward = std::max(forward, world.positions[size_t(sk.FindBone(b))].z);
+  return forward;
+}
+
+// An attacker standing at its attack position goes from idle to its ready stance after a show move, and
+// its contacts count from then on: the fists must not swing out toward the defender's guard on the way
+// (a cross-fade from hanging arms to the guard does, by about a quarter metre).
+TEST_F(AttackerAnimator, FromIdleTheFistsRiseAlongTheBodyIntoTheReadyStance) {
+  for (const char* ready : {"AttackIdle", "AttackIdleDun", "AttackIdleLower"}) {
+    SCOPED_TRACE(ready);
+    engine::Animator animator{Catalogue().Skeleton()};
+    animator.SetController(Catalogue().Controller());
+    animator.Update(0.0f);
+    animator.Update(0.5f);
+    const float idle = FistsForward(animator);
+    animator.SetTrigger(ready);
+    float most = idle;
+    for (float t = 0.0f; t < 2.0f; t += 0.02f) {
+      animator.Update(0.02f);
+      most = std::max(most, FistsForward(animator));
+    }
+    EXPECT_EQ(animator.GetCurrentAnimatorStateInfo(0).tag, ready);
+    const float stance = FistsForward(animator);
+    EXPECT_LE(most, std::max(idle, stance) + 0.03f) << "idle " << idle << ", stance " << stance;
+  }
+}
+
+// The ready check may come in a show move's last moments (its cross-fade back to idle): by then the
+// fists are back in idle.
+TEST_F(AttackerAnimator, ShowMovesAreBackInIdleBeforeTheirLastFifth) {
+  animator.Update(0.5f);
+  const float idle = FistsForward(animator);
+  const auto& controller = *Catalogue().Controller();
+  for (int show = 0; show < 10; ++show) {
+    SCOPED_TRACE(show);
+    const float length = controller.ClipAt(controller.FindClip(std::to_string(show))).length;
+    animator.SetInteger("Show", show);
+    ASSERT_GE(RunUntil(std::to_string(show), 0.2f), 0.0f);
+    animator.SetInteger("Show", -1);
+    Settle();
+    while (animator.GetCurrentAnimatorStateInfo(0).normalizedTime < 0.82f) animator.Update(0.02f);
+    for (float t = 0.0f; t < 0.15f * length; t += 0.02f) {
+      EXPECT_LE(FistsForward(animator), idle + 0.02f) << "at " << animator.GetCurrentAnimatorStateInfo(0).normalizedTime;
+      animator.Update(0.02f);
+    }
     EXPECT_GE(RunUntil("Idle"), 0.0f);
     Settle();
   }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <glm/geometric.hpp>
 
 #include "engine/ik/TwoBoneIKJob.h"
@@ -57,6 +59,19 @@ TEST(TwoBoneIK, BentLimbKeepsItsBendPlaneOverTheHint) {
   // The animated middle joint points to +z; a hint toward -z must not flip it.
   const Chain s = Solve(kBent, {0.1f, -0.5f, 0.1f}, {0, 0, -1});
   EXPECT_GT(BendOffset(s).z, 0.05f);
+}
+
+TEST(TwoBoneIK, GoalSwungOntoTheBendCarriesTheBendWithTheSwing) {
+  // A standing leg, knee forward and a little out: sent straight ahead (or a little up or down), the knee
+  // comes up in the leg's own plane (its outward lean about 0.3 of the bend) instead of turning out sideways.
+  const Chain leg{{0, 0, 0}, {0.03f, -0.4f, 0.1f}, {0, -0.8f, 0}};
+  for (const glm::vec3& target : {glm::vec3(0, 0, 0.7f), glm::vec3(0, -0.15f, 0.65f), glm::vec3(0, 0.1f, 0.6f)}) {
+    const Chain s = Solve(leg, target, {0, 0, 1});
+    EXPECT_LT(glm::length(s.end - target), 1e-4f);
+    const glm::vec3 bend = glm::normalize(BendOffset(s));
+    EXPECT_GT(bend.y, 0.85f) << target.y << "," << target.z;
+    EXPECT_LT(std::abs(bend.x), 0.45f) << target.y << "," << target.z;
+  }
 }
 
 TEST(TwoBoneIK, UnreachableTargetStretchesStraightTowardIt) {
