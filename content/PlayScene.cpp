@@ -11,13 +11,13 @@
 #include "content/figures/BodyTemplate.h"
 #include "content/stages/CameraRigValues.h"
 #include "content/stages/StageTemplates.h"
-#include "game/FightFeedback.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Screen.h"
 #include "fighters/LookSpeed.h"
-#include "fighters/RoleDefenseControl.h"
 #include "fighters/RoleAttackControl.h"
 #include "fighters/RoleControl.h"
+#include "fighters/RoleDefenseControl.h"
+#include "game/FightFeedback.h"
 #include "game/GameController.h"
 #include "game/GamePanel.h"
 #include "input/TouchControl.h"
@@ -57,7 +57,6 @@ public:
     }
 };
 
-
 }  // namespace
 
 engine::Template AttackNodeTemplate() {
@@ -67,9 +66,9 @@ engine::Template AttackNodeTemplate() {
             std::shared_ptr<const AttackCatalogue> catalogue = AttackCatalogue::Shared();
             if (!catalogue) return;  // logged by the catalogue; the attacker then only idles
             std::vector<ActionClip>* tables[AttackCatalogue::kTypeCount] = {
-                &c.animationElbowClip,  &c.animationHandDownClip, &c.animationHandDunClip, &c.animationHandMidClip,
-                &c.animationHandTopClip, &c.animationHandClip,    &c.animationLegDownClip, &c.animationLegDunClip,
-                &c.animationLegJumpClip, &c.animationLegMidClip,  &c.animationLegTopClip};
+                &c.animationElbowClip,   &c.animationHandDownClip, &c.animationHandDunClip, &c.animationHandMidClip,
+                &c.animationHandTopClip, &c.animationHandClip,     &c.animationLegDownClip, &c.animationLegDunClip,
+                &c.animationLegJumpClip, &c.animationLegMidClip,   &c.animationLegTopClip};
             for (int type = 0; type < AttackCatalogue::kTypeCount; ++type) *tables[type] = catalogue->Table(type);
             c.tipClip = catalogue->TipClip();
             c.moveLengthIndex = catalogue->MoveLengthIndex();

@@ -16,9 +16,9 @@
 #include "engine/ui/ParticleEffect.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "fighters/RoleControl.h"
 #include "game/FightFeedback.h"
 #include "game/GamePanel.h"
-#include "fighters/RoleControl.h"
 #include "game/GlobalHandle.h"
 #include "input/TouchControl.h"
 
@@ -44,7 +44,8 @@ GamePanel* BuildPlayScreen(engine::Scene& scene, TouchControl* touch) {
     ui::Picture(*hand, "marker_hand", {0.3f, 0.8f, 1.0f, 0.8f});
     engine::RectTransform* foot = ui::Rect(scene, "TouchFoot", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {190.0f, 190.0f});
     ui::Picture(*foot, "marker_foot", {1.0f, 0.6f, 0.2f, 0.8f});
-    engine::RectTransform* pointer = ui::Rect(scene, "PointingHand", root, {0.5f, 0.5f}, {0.3f, 0.9f}, {}, {160.0f, 160.0f});
+    engine::RectTransform* pointer =
+        ui::Rect(scene, "PointingHand", root, {0.5f, 0.5f}, {0.3f, 0.9f}, {}, {160.0f, 160.0f});
     engine::Image* pointerImg = ui::Picture(*pointer, "pointing_hand", {1.0f, 1.0f, 1.0f, 0.0f});
     pointer->gameObject().SetActive(false);
 
@@ -59,11 +60,11 @@ GamePanel* BuildPlayScreen(engine::Scene& scene, TouchControl* touch) {
     engine::Text* nextLabel = nullptr;
     engine::Text* skipLabel = nullptr;
     engine::Button* help = ui::LabelledButton(scene, "HelpBtn", root, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 300.0f},
-                                     {560.0f, 190.0f}, "button_help", "Help him!", &helpLabel);
+                                              {560.0f, 190.0f}, "button_help", "Help him!", &helpLabel);
     engine::Button* next = ui::LabelledButton(scene, "NextBtn", root, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 300.0f},
-                                     {560.0f, 190.0f}, "button_next", "Next", &nextLabel);
+                                              {560.0f, 190.0f}, "button_next", "Next", &nextLabel);
     engine::Button* skip = ui::LabelledButton(scene, "JumpBtn", root, {1.0f, 0.0f}, {1.0f, 0.0f}, {-60.0f, 110.0f},
-                                     {300.0f, 140.0f}, "button_skip", "Skip", &skipLabel);
+                                              {300.0f, 140.0f}, "button_skip", "Skip", &skipLabel);
     helpLabel->color.w = 0.0f;  // the pulse fades it in
     // The help plate carries a plus sign on its left: the label takes the rest.
     helpLabel->gameObject().GetComponent<engine::RectTransform>()->Set({0.2f, 0.0f}, {0.97f, 1.0f}, {0.5f, 0.5f},
@@ -81,7 +82,8 @@ GamePanel* BuildPlayScreen(engine::Scene& scene, TouchControl* touch) {
         engine::Image* off = ui::Picture(*ui::Stretch(scene, offName, button->transform()), offSprite);
         return Toggle{button, {engine::Ref<engine::Image>(on), engine::Ref<engine::Image>(off)}};
     };
-    const Toggle vibrationToggle = toggle("ZhengdongBtn", 60.0f, "VibrationOn", "vibration_on", "VibrationOff", "vibration_off");
+    const Toggle vibrationToggle =
+        toggle("ZhengdongBtn", 60.0f, "VibrationOn", "vibration_on", "VibrationOff", "vibration_off");
     const Toggle soundToggleParts = toggle("SoundBtn", 240.0f, "SoundOn", "sound_on", "SoundOff", "sound_off");
     engine::Button* vibration = vibrationToggle.button;
     engine::Button* soundToggle = soundToggleParts.button;
@@ -107,11 +109,21 @@ GamePanel* BuildPlayScreen(engine::Scene& scene, TouchControl* touch) {
         g.soundImg = soundToggleParts.icons;
     });
     engine::Ref<GamePanel> self(panel);
-    help->onClick = [self] { if (self) self->Btn_ClickToHelp(); };
-    next->onClick = [self] { if (self) self->GameNextLevel(); };
-    skip->onClick = [self] { if (self) self->GameJumpLevel(); };
-    vibration->onClick = [self] { if (self) self->btn_ChangeZhengdong(); };
-    soundToggle->onClick = [self] { if (self) self->btn_ChangeSound(); };
+    help->onClick = [self] {
+        if (self) self->Btn_ClickToHelp();
+    };
+    next->onClick = [self] {
+        if (self) self->GameNextLevel();
+    };
+    skip->onClick = [self] {
+        if (self) self->GameJumpLevel();
+    };
+    vibration->onClick = [self] {
+        if (self) self->btn_ChangeZhengdong();
+    };
+    soundToggle->onClick = [self] {
+        if (self) self->btn_ChangeSound();
+    };
     // Every other button clicks first (the sound toggle confirms itself).
     for (engine::Button* button : {help, next, skip, vibration}) {
         button->onClick = [call = std::move(button->onClick)] {

@@ -14,11 +14,11 @@
 namespace app {
 namespace {
 
-constexpr double kTapGap = 0.25;       // a person does not tap faster than this
-constexpr double kSettle = 0.3;       // seconds the finger rests at its goal before letting go
-constexpr double kRetryAfter = 1.2;    // seconds after letting go with nothing resolved: drag again
-constexpr float kPressIn = 20.0f;      // pixels past the aim point, to press into the bone
-constexpr float kMaxStep = 40.0f;      // pixels a finger moves in one frame
+constexpr double kTapGap = 0.25;                     // a person does not tap faster than this
+constexpr double kSettle = 0.3;                      // seconds the finger rests at its goal before letting go
+constexpr double kRetryAfter = 1.2;                  // seconds after letting go with nothing resolved: drag again
+constexpr float kPressIn = 20.0f;                    // pixels past the aim point, to press into the bone
+constexpr float kMaxStep = 40.0f;                    // pixels a finger moves in one frame
 const glm::vec3 kHandAimOffset{0.0f, 0.0f, -0.12f};  // the front of the attacker's chest
 
 bool Strikes(const RoleAttackControl* control, engine::HumanoidBone bone) {
@@ -90,8 +90,8 @@ void AutoplayBot::OnEvent(const nlohmann::json& event) {
 const AutoplayBot::Aim& AutoplayBot::CurrentAim() const {
     // A person who failed tries something else: the chest with the hand first, then the hips, the thigh
     // with the foot, the head, and round again.
-    static const Aim kAims[] = {{true, "chest"}, {true, "hips"}, {false, "thigh"}, {true, "head"},
-                                {false, "hips"}, {true, "chest"}, {false, "knee"}, {true, "hips"}};
+    static const Aim kAims[] = {{true, "chest"}, {true, "hips"},  {false, "thigh"}, {true, "head"},
+                                {false, "hips"}, {true, "chest"}, {false, "knee"},  {true, "hips"}};
     return kAims[static_cast<size_t>(attempts_) % (sizeof kAims / sizeof kAims[0])];
 }
 

@@ -15,11 +15,11 @@
 #include "apps/counterpose/ScriptRunner.h"
 #include "content/PlayScene.h"
 #include "engine/audio/AudioDevice.h"
-#include "engine/runtime/Runtime.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Events.h"
 #include "engine/platform/LogFile.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/ui/Pointer.h"
 #include "engine/ui/Screen.h"
 #include "game/GameDefine.h"
@@ -34,7 +34,6 @@ constexpr float kStep = 1.0f / 60.0f;
 constexpr double kScriptCap = 3600.0;
 // Autoplay with --levels and no --seconds: time enough for many levels.
 constexpr double kAutoplayCap = 1800.0;
-
 
 }  // namespace
 

@@ -39,8 +39,8 @@ private:
 
     Print print_;
     NameLookup attackName_;
-    bool inLevel_ = false;     ///< a level has started and is not reported yet
-    bool helped_ = false;      ///< help was pressed on it
+    bool inLevel_ = false;  ///< a level has started and is not reported yet
+    bool helped_ = false;   ///< help was pressed on it
     int levelIndex_ = -1;
     int attackType_ = 0;
     int actionId_ = 0;

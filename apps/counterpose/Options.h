@@ -14,11 +14,11 @@ struct Options {
     double seconds = -1;          ///< game seconds to run; < 0: until closed (window) or 30 (headless)
     std::optional<unsigned long long> seed;
     std::string lang;
-    std::string events;  ///< JSON Lines file, "-" for stdout
-    bool verbose = false;  ///< --verbose: log lines on stderr too, not only in the data folder's log file
-    std::string script;  ///< --script FILE: drive the pointer from a script
-    bool autoplay = false;  ///< --autoplay: a bot plays through the pointer
-    int levels = -1;        ///< --levels N: autoplay stops after N levels (< 0: runs for the seconds)
+    std::string events;            ///< JSON Lines file, "-" for stdout
+    bool verbose = false;          ///< --verbose: log lines on stderr too, not only in the data folder's log file
+    std::string script;            ///< --script FILE: drive the pointer from a script
+    bool autoplay = false;         ///< --autoplay: a bot plays through the pointer
+    int levels = -1;               ///< --levels N: autoplay stops after N levels (< 0: runs for the seconds)
     std::optional<int> levelCode;  ///< --level-code CODE: stage this level code first (after the hub starts)
     bool help = false;
 };

@@ -7,7 +7,9 @@
 
 #include "engine/core/Ref.h"
 
-namespace engine { class Scene; }
+namespace engine {
+class Scene;
+}
 class GamePanel;
 
 namespace app {

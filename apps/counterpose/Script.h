@@ -12,11 +12,11 @@ namespace app {
 struct ScriptCommand {
     enum class Kind { Wait, WaitFor, Press, Move, MoveTo, Release, Tap };
     Kind kind = Kind::Wait;
-    float seconds = 0.0f;  ///< wait: game seconds; move: spread over this long (0: one frame)
-    std::string event;     ///< wait-for: the event name
+    float seconds = 0.0f;   ///< wait: game seconds; move: spread over this long (0: one frame)
+    std::string event;      ///< wait-for: the event name
     glm::vec2 point{0.0f};  ///< press/tap/move-to: screen pixels from the bottom-left; move: the delta
-    std::string target;    ///< press/tap: a screen name ("help", "hand", ...) instead of `point`
-    int line = 0;          ///< line number in the file, for messages
+    std::string target;     ///< press/tap: a screen name ("help", "hand", ...) instead of `point`
+    int line = 0;           ///< line number in the file, for messages
 };
 
 /// The screen names a script may press instead of coordinates.

@@ -5,10 +5,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "apps/counterpose/Script.h"
 #include "apps/counterpose/ScreenView.h"
+#include "apps/counterpose/Script.h"
 
-namespace engine { class ScriptPointer; }
+namespace engine {
+class ScriptPointer;
+}
 
 namespace app {
 
@@ -37,7 +39,7 @@ private:
     size_t next_ = 0;
     double waitUntil_ = -1.0;  ///< a running wait or wait-for started at/ends at
     double waitStart_ = -1.0;
-    int moveFramesLeft_ = 0;   ///< a running move
+    int moveFramesLeft_ = 0;  ///< a running move
     glm::vec2 moveStep_{0.0f};
     bool tapReleasePending_ = false;
     std::vector<std::string> events_;  ///< every event name so far

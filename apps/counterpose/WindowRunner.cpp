@@ -90,7 +90,8 @@ bool WindowRunner::RenderFrame(engine::Scene& scene) {
 
     bool ok = true;
     for (std::string& path : pendingShots_) {
-        if (path.empty()) path = engine::Device::DataFolder() + "/" + engine::ScreenshotFileName(engine::Time::GameTime());
+        if (path.empty())
+            path = engine::Device::DataFolder() + "/" + engine::ScreenshotFileName(engine::Time::GameTime());
         engine::Status saved = renderer_->SaveScreenshot(path);
         engine::Log(saved ? "screenshot: " + path : "screenshot failed: " + saved.Error());
         ok = ok && saved.Ok();
@@ -128,7 +129,8 @@ int WindowRunner::Run(engine::Scene& scene, const std::function<void(float dt)>&
             ++framesRun_;
         }
         float t = engine::Time::GameTime();
-        while (nextShot_ < def_.shots.size() && def_.shots[nextShot_].seconds <= t + 1e-4f) RequestShot(def_.shots[nextShot_++].file);
+        while (nextShot_ < def_.shots.size() && def_.shots[nextShot_].seconds <= t + 1e-4f)
+            RequestShot(def_.shots[nextShot_++].file);
         if (!def_.drawOnlyShots || !pendingShots_.empty()) allSaved = RenderFrame(scene) && allSaved;
         if (first) {
             startupSeconds_ = Now() - createdAt_;
@@ -143,7 +145,8 @@ int WindowRunner::Run(engine::Scene& scene, const std::function<void(float dt)>&
     return allSaved ? 0 : 1;
 }
 
-bool ParseScreenshotAt(const std::vector<std::string>& args, size_t& i, std::vector<ScheduledShot>& shots, std::string& error) {
+bool ParseScreenshotAt(const std::vector<std::string>& args, size_t& i, std::vector<ScheduledShot>& shots,
+                       std::string& error) {
     if (i >= args.size() || args[i] != "--screenshot-at") return false;
     if (i + 2 >= args.size()) {
         error = "--screenshot-at needs a time in seconds and a file";

@@ -9,7 +9,9 @@
 #include "engine/render/Renderer.h"
 #include "engine/window/Window.h"
 
-namespace engine { class Scene; }
+namespace engine {
+class Scene;
+}
 
 namespace app {
 
@@ -99,6 +101,7 @@ private:
 
 /// Reads "--screenshot-at S FILE" at args[i] (advancing i past it); false with `error` on bad input,
 /// false without an error when args[i] is some other option.
-bool ParseScreenshotAt(const std::vector<std::string>& args, size_t& i, std::vector<ScheduledShot>& shots, std::string& error);
+bool ParseScreenshotAt(const std::vector<std::string>& args, size_t& i, std::vector<ScheduledShot>& shots,
+                       std::string& error);
 
 }  // namespace app

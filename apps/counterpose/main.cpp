@@ -77,8 +77,8 @@ bool TakeWindowOptions(std::vector<std::string>& args, WindowOptions& out, std::
                 }
             } else {
                 size_t x = v.find('x');
-                if (x == std::string::npos || !ParseInt(v.substr(0, x), out.width) || !ParseInt(v.substr(x + 1), out.height) ||
-                    out.width < 64 || out.height < 64) {
+                if (x == std::string::npos || !ParseInt(v.substr(0, x), out.width) ||
+                    !ParseInt(v.substr(x + 1), out.height) || out.width < 64 || out.height < 64) {
                     error = "--window-size needs WIDTHxHEIGHT, not \"" + v + "\"";
                     return false;
                 }
@@ -92,7 +92,6 @@ bool TakeWindowOptions(std::vector<std::string>& args, WindowOptions& out, std::
     args = std::move(rest);
     return true;
 }
-
 
 app::WindowRunDef RunDefFor(const app::Options& options, const WindowOptions& w, bool offscreen) {
     app::WindowRunDef def;
@@ -162,8 +161,10 @@ int RunWindowed(const app::Options& options, app::WindowRunner& runner) {
         session.Start(engine, pointer, options, std::move(script), kStep);
         // F12 goes through the game's own screenshot call, as a button of the game would.
         runner.GetWindow().onScreenshot = [&runner] {
-            if (GlobalHandle* hub = GlobalHandle::Instance()) hub->ToTakeShot();
-            else runner.RequestShot();
+            if (GlobalHandle* hub = GlobalHandle::Instance())
+                hub->ToTakeShot();
+            else
+                runner.RequestShot();
         };
 
         // A decisive contact holds the picture a moment (wall time only).
@@ -233,7 +234,8 @@ int main(int argc, char** argv) {
     auto runner = OpenRunner(RunDefFor(*options, windowOptions, offscreen), windowOptions);
     if (!runner) {
         if (offscreen) {
-            std::fprintf(stderr, "counterpose: cannot render the screenshots here (%s); running headless without them\n",
+            std::fprintf(stderr,
+                         "counterpose: cannot render the screenshots here (%s); running headless without them\n",
                          runner.Error().c_str());
         } else {
             std::fprintf(stderr, "counterpose: cannot open a window (%s); running headless\n", runner.Error().c_str());

@@ -5,10 +5,10 @@
 #include "content/attacks/AttackCatalogue.h"
 
 static void BM_LoadAttackCatalogue(benchmark::State& state) {
-  for (auto _ : state) {
-    auto catalogue = content::AttackCatalogue::Load();
-    if (!catalogue) state.SkipWithError(catalogue.Error().c_str());
-    benchmark::DoNotOptimize(catalogue);
-  }
+    for (auto _ : state) {
+        auto catalogue = content::AttackCatalogue::Load();
+        if (!catalogue) state.SkipWithError(catalogue.Error().c_str());
+        benchmark::DoNotOptimize(catalogue);
+    }
 }
 BENCHMARK(BM_LoadAttackCatalogue)->Unit(benchmark::kMillisecond);

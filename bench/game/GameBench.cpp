@@ -5,10 +5,10 @@
 #include <string>
 
 #include "content/PlayScene.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
 #include "engine/runtime/Runtime.h"
-#include "engine/core/GameObject.h"
 #include "game/GameController.h"
 #include "game/GameDefine.h"
 #include "game/GamePanel.h"
@@ -18,7 +18,8 @@
 namespace {
 
 std::string FreshFolder(const char* tag, int n) {
-    std::string dir = (std::filesystem::temp_directory_path() / ("cp-bench-" + std::string(tag) + std::to_string(n))).string();
+    std::string dir =
+        (std::filesystem::temp_directory_path() / ("cp-bench-" + std::string(tag) + std::to_string(n))).string();
     std::filesystem::remove_all(dir);
     return dir;
 }

@@ -44,7 +44,11 @@ void DrawPlayUi(UiLayer& ui, const TestStage& stage, float t) {
     ui.Rect({.centre = {960, 1780}, .size = {120, 120}, .colour = {1, 1, 1, 0.85f}, .radius = 60});
     for (glm::vec3 limb : {glm::vec3(-0.3f, 0.84f, 0.2f), glm::vec3(-0.1f, 0.04f, 0.06f)}) {
         glm::vec3 s = stage.camera.WorldToScreen(limb, kW, kH);
-        ui.Rect({.centre = {s.x * 2, s.y * 2}, .size = {130, 130}, .colour = {1, 1, 1, 0.3f}, .radius = 65, .softness = 16});
+        ui.Rect({.centre = {s.x * 2, s.y * 2},
+                 .size = {130, 130},
+                 .colour = {1, 1, 1, 0.3f},
+                 .radius = 65,
+                 .softness = 16});
         ui.Rect({.centre = {s.x * 2, s.y * 2}, .size = {70, 70}, .colour = {1, 0.9f, 0.3f, 0.9f}, .radius = 35});
     }
     ui.Text({.text = "帮助他！", .position = {540, 342}, .size = 70, .language = "zh-Hans"});
@@ -80,7 +84,14 @@ void BM_PlayScreenFrame(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["solids"] = renderer->Scenes().InstanceCount();
 }
-BENCHMARK(BM_PlayScreenFrame)->ArgName("msaa")->Arg(4)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_PlayScreenFrame)
+    ->ArgName("msaa")
+    ->Arg(4)
+    ->Arg(2)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
 
 // What the CPU does per frame before any GL call: gathering the solids and building the interface's
 // vertices (shaping is cached, glyphs already in the atlas).
@@ -129,7 +140,11 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
         r.Value().reset();
     }
 }
-BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StartupToFirstFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace engine

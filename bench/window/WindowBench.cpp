@@ -11,9 +11,7 @@
 
 namespace {
 
-double Seconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 void BM_FightFrame(benchmark::State& state) {
     double created = Seconds();
@@ -37,7 +35,7 @@ void BM_FightFrame(benchmark::State& state) {
         double t0 = Seconds();
         w.Frames(1, false);  // the game's step alone
         double t1 = Seconds();
-        w.Frames(1);         // the same again with the render and present
+        w.Frames(1);  // the same again with the render and present
         double t2 = Seconds();
         game += t1 - t0;
         state.SetIterationTime(t2 - t1);

@@ -13,8 +13,8 @@ namespace content {
 
 /// The attacker's stances and non-attack clips, read from assets/attacks/moves.json.
 struct AttackerMoves {
-  StanceMap stances;                                  ///< "idle", "guard", "dun", "lower"
-  std::vector<std::shared_ptr<const engine::Clip>> clips;  ///< file order
+    StanceMap stances;                                       ///< "idle", "guard", "dun", "lower"
+    std::vector<std::shared_ptr<const engine::Clip>> clips;  ///< file order
 };
 
 /// Loads moves.json and synthesises its clips on `skeleton` (a standard humanoid).

@@ -27,17 +27,17 @@ using StanceMap = std::map<std::string, BodyPose, std::less<>>;
 /// {"aim": [dx,dy,dz]}: relative to the motion's aim point.
 /// Motions are written for the right side; `mirror` plays them left-handed (the start stance stays as it is).
 struct MotionContext {
-  const StanceMap* stances = nullptr;  ///< not owned
-  std::string start;                   ///< stance of the first key (and of the closing key)
-  glm::vec3 aim{0.0f};                 ///< aim point in the root frame, for {"aim": ...} targets
-  bool mirror = false;                 ///< play the motion left-handed
-  bool closeWithStart = false;         ///< add a t = 1 key back in the start stance if the keys end earlier
+    const StanceMap* stances = nullptr;  ///< not owned
+    std::string start;                   ///< stance of the first key (and of the closing key)
+    glm::vec3 aim{0.0f};                 ///< aim point in the root frame, for {"aim": ...} targets
+    bool mirror = false;                 ///< play the motion left-handed
+    bool closeWithStart = false;         ///< add a t = 1 key back in the start stance if the keys end earlier
 };
 
 /// A motion's keys resolved to whole poses, times as fractions.
 struct PoseKeys {
-  std::vector<float> times;
-  std::vector<BodyPose> poses;
+    std::vector<float> times;
+    std::vector<BodyPose> poses;
 };
 
 /// Reads a stance table: name -> channels, where "base" names a stance to start from.
@@ -46,7 +46,7 @@ engine::Result<StanceMap> ParseStances(const nlohmann::json& stances);
 engine::Result<PoseKeys> ResolveKeys(const nlohmann::json& keys, const MotionContext& context);
 /// Solves every key on `skeleton` and writes a clip of `length` seconds with tracks for the trunk and limbs.
 engine::Result<std::shared_ptr<const engine::Clip>> SynthesiseClip(const PoseKeys& keys, const std::string& name,
-                                                                  float length, bool loop,
-                                                                  const engine::Skeleton& skeleton);
+                                                                   float length, bool loop,
+                                                                   const engine::Skeleton& skeleton);
 
 }  // namespace content

@@ -44,7 +44,8 @@ engine::Template BodyTemplate(const BodyTemplateDef& def) {
     return engine::Template{[def](engine::Scene& scene, engine::Transform* parent) {
         const uint32_t group = NextGroup();
         if (engine::PhysicsScene* physics = engine::PhysicsScene::Current()) {
-            for (int layer = 0; layer < engine::kLayerCount; ++layer) physics->World().SetLayerCollision(def.rootLayer, layer, false);
+            for (int layer = 0; layer < engine::kLayerCount; ++layer)
+                physics->World().SetLayerCollision(def.rootLayer, layer, false);
         }
         engine::GameObject* root = scene.CreateGameObject("Role", parent);
         Role* role = root->AddComponent<Role>([](Role& r) {
@@ -74,7 +75,8 @@ engine::Template BodyTemplate(const BodyTemplateDef& def) {
 
         engine::GameObject* rigObject = scene.CreateGameObject("Ragdoll", &root->transform());
         auto* rig = rigObject->AddComponent<engine::RagdollComponent>([&](engine::RagdollComponent& r) {
-            r.def = engine::MakeHumanoidRagdollDef({.totalMass = def.totalMass, .layer = def.boneLayer, .group = group});
+            r.def =
+                engine::MakeHumanoidRagdollDef({.totalMass = def.totalMass, .layer = def.boneLayer, .group = group});
             // The hooks' names say which event drives each; a destroyed body hears nothing.
             engine::Ref<Role> hooks(role);
             r.events.onLostBalance = [hooks] {

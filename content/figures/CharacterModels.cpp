@@ -57,7 +57,8 @@ engine::Template CharacterModelTemplate(const FigureModelDef& model) {
     auto skeleton = std::make_shared<const engine::Skeleton>(std::move(*made));
     return engine::Template{[skeleton, model](engine::Scene& scene, engine::Transform* parent) {
         engine::GameObject* root = scene.CreateGameObject("Model." + model.name, parent);
-        auto* animator = root->AddComponent<engine::AnimatorComponent>([&](engine::AnimatorComponent& a) { a.skeleton = skeleton; });
+        auto* animator =
+            root->AddComponent<engine::AnimatorComponent>([&](engine::AnimatorComponent& a) { a.skeleton = skeleton; });
         DressFigure(*animator, model.look);
         if (parent) FitPlaceholderToModel(*parent, *animator);
         return root;

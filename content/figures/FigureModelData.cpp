@@ -48,13 +48,15 @@ bool ReadModel(const json& j, FigureModelDef& m, std::string& problem) {
         const json& p = j["proportions"];
         engine::HumanoidProportions& b = m.proportions.body;
         ok &= ReadValue(p, "upperLeg", b.upperLeg, problem) && ReadValue(p, "lowerLeg", b.lowerLeg, problem) &&
-              ReadValue(p, "ankleHeight", b.ankleHeight, problem) && ReadValue(p, "footLength", b.footLength, problem) &&
+              ReadValue(p, "ankleHeight", b.ankleHeight, problem) &&
+              ReadValue(p, "footLength", b.footLength, problem) &&
               ReadValue(p, "hipHalfWidth", b.hipHalfWidth, problem) && ReadValue(p, "spine", b.spine, problem) &&
               ReadValue(p, "chest", b.chest, problem) && ReadValue(p, "chestToNeck", b.chestToNeck, problem) &&
               ReadValue(p, "neck", b.neck, problem) && ReadValue(p, "shoulderHeight", b.shoulderHeight, problem) &&
-              ReadValue(p, "shoulderOffset", b.shoulderOffset, problem) && ReadValue(p, "clavicle", b.clavicle, problem) &&
-              ReadValue(p, "upperArm", b.upperArm, problem) && ReadValue(p, "lowerArm", b.lowerArm, problem) &&
-              ReadValue(p, "thumb", b.thumb, problem) && ReadValue(p, "hand", m.proportions.hand, problem);
+              ReadValue(p, "shoulderOffset", b.shoulderOffset, problem) &&
+              ReadValue(p, "clavicle", b.clavicle, problem) && ReadValue(p, "upperArm", b.upperArm, problem) &&
+              ReadValue(p, "lowerArm", b.lowerArm, problem) && ReadValue(p, "thumb", b.thumb, problem) &&
+              ReadValue(p, "hand", m.proportions.hand, problem);
     }
     if (ok && j.contains("look")) {
         const json& l = j["look"];
@@ -93,7 +95,8 @@ std::optional<FigureModelSet> ParseFigureModels(const std::string& text, std::st
     FigureModelSet set;
     if (root.is_discarded() || !root.is_object()) {
         problem = "not a JSON object";
-    } else if (ReadList(root, "attackers", set.attackers, problem) && ReadList(root, "defenders", set.defenders, problem)) {
+    } else if (ReadList(root, "attackers", set.attackers, problem) &&
+               ReadList(root, "defenders", set.defenders, problem)) {
         return set;
     }
     if (error) *error = problem;

@@ -19,14 +19,14 @@ struct FigureLook {
     glm::vec3 hair{0.1f};
     glm::vec3 hat{0.2f, 0.2f, 0.6f};
     glm::vec3 belt{0.05f};
-    std::string sleeves = "short";  ///< "long", "short" or "none" (a vest)
-    std::string legs = "long";      ///< "long" trousers or "shorts"
-    std::string glovesKind = "none";///< "boxing", "wraps" or "none" (bare hands)
-    std::string hairStyle = "short";///< "short", "bald", "mohawk", "ponytail", "long"
-    std::string hatKind = "none";   ///< "none", "cap", "beanie", "headband"
+    std::string sleeves = "short";    ///< "long", "short" or "none" (a vest)
+    std::string legs = "long";        ///< "long" trousers or "shorts"
+    std::string glovesKind = "none";  ///< "boxing", "wraps" or "none" (bare hands)
+    std::string hairStyle = "short";  ///< "short", "bald", "mohawk", "ponytail", "long"
+    std::string hatKind = "none";     ///< "none", "cap", "beanie", "headband"
     bool hasBelt = false;
-    float girth = 1.0f;             ///< thickness of limbs and torso (1: average build)
-    float headSize = 1.0f;          ///< head diameter scale
+    float girth = 1.0f;     ///< thickness of limbs and torso (1: average build)
+    float headSize = 1.0f;  ///< head diameter scale
 };
 
 /// One character model: a name, measurements and a look.

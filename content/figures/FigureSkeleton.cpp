@@ -21,14 +21,16 @@ struct Finger {
     float scale;
 };
 
-void AddFingers(engine::SkeletonDef& def, HumanoidBone hand, float side, float handScale, const std::array<Finger, 4>& fingers) {
+void AddFingers(engine::SkeletonDef& def, HumanoidBone hand, float side, float handScale,
+                const std::array<Finger, 4>& fingers) {
     int handIndex = -1;
     for (size_t i = 0; i < def.bones.size(); ++i)
         if (def.bones[i].humanoid == hand) handIndex = static_cast<int>(i);
     for (const Finger& f : fingers) {
         const float k = handScale * f.scale;
         auto add = [&](HumanoidBone bone, int parent, glm::vec3 offset) {
-            def.bones.push_back({.name = FigureBoneName(bone), .humanoid = bone, .parent = parent, .restPosition = offset});
+            def.bones.push_back(
+                {.name = FigureBoneName(bone), .humanoid = bone, .parent = parent, .restPosition = offset});
             return static_cast<int>(def.bones.size()) - 1;
         };
         const int p = add(f.proximal, handIndex, {side * 0.085f * handScale, 0.0f, f.z * handScale});
@@ -59,9 +61,9 @@ engine::SkeletonDef MakeFigureSkeletonDef(const FigureProportions& proportions) 
 HumanoidBone MuscleBone(int muscle) {
     using B = HumanoidBone;
     static constexpr std::array<B, engine::kHumanoidMuscleCount> kBones = {
-        B::Hips,         B::LeftUpperLeg, B::RightUpperLeg, B::LeftLowerLeg,  B::RightLowerLeg, B::LeftFoot,
-        B::RightFoot,    B::Spine,        B::Chest,         B::Head,          B::LeftUpperArm,  B::RightUpperArm,
-        B::LeftLowerArm, B::RightLowerArm, B::LeftHand,     B::RightHand};
+        B::Hips,         B::LeftUpperLeg,  B::RightUpperLeg, B::LeftLowerLeg, B::RightLowerLeg, B::LeftFoot,
+        B::RightFoot,    B::Spine,         B::Chest,         B::Head,         B::LeftUpperArm,  B::RightUpperArm,
+        B::LeftLowerArm, B::RightLowerArm, B::LeftHand,      B::RightHand};
     if (muscle < 0 || muscle >= engine::kHumanoidMuscleCount) return B::LastBone;
     return kBones[static_cast<size_t>(muscle)];
 }

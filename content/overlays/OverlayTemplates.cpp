@@ -44,9 +44,11 @@ engine::Template GameTipTemplate() {
         GameObject* root = CanvasRoot(scene, parent, "GameTipShow");
         RectTransform* panel = ui::Stretch(scene, "Panel", root->transform());
         // The strip sits on one anchor point that the tip moves up the screen.
-        RectTransform* tipImg = ui::Span(scene, "tipImg", panel->transform(), {0.5f, 0.4f}, {0.5f, 0.4f}, {900.0f, 140.0f});
+        RectTransform* tipImg =
+            ui::Span(scene, "tipImg", panel->transform(), {0.5f, 0.4f}, {0.5f, 0.4f}, {900.0f, 140.0f});
         ui::Picture(*tipImg, "", {0.1f, 0.1f, 0.12f, 0.85f}, false);
-        RectTransform* textObj = ui::Span(scene, "tipText", tipImg->transform(), {0.0f, 0.0f}, {1.0f, 1.0f}, {-60.0f, 0.0f});
+        RectTransform* textObj =
+            ui::Span(scene, "tipText", tipImg->transform(), {0.0f, 0.0f}, {1.0f, 1.0f}, {-60.0f, 0.0f});
         engine::Text* text = ui::Label(*textObj, "", 44);
         tipImg->gameObject().AddComponent<GameTipLayer>([text](GameTipLayer& tip) { tip.nodeTipText = text; });
         return root;
@@ -59,7 +61,8 @@ engine::Template GameAlertTemplate() {
         // The dimmed full screen stops presses from reaching what lies under the alert.
         RectTransform* alert = ui::Stretch(scene, "gameAlert", root->transform());
         ui::Picture(*alert, "", kDim);
-        RectTransform* box = ui::Span(scene, "alertBg", alert->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {860.0f, 560.0f});
+        RectTransform* box =
+            ui::Span(scene, "alertBg", alert->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {860.0f, 560.0f});
         ui::Picture(*box, "", kBox);
         engine::Text* content =
             ui::Label(*ui::Span(scene, "content", box->transform(), {0.08f, 0.36f}, {0.92f, 0.92f}), "", 46, kInk);
@@ -67,7 +70,8 @@ engine::Template GameAlertTemplate() {
         RectTransform* line = ui::Span(scene, "midLine", box->transform(), {0.5f, 0.06f}, {0.5f, 0.30f}, {4.0f, 0.0f});
         ui::Picture(*line, "", {0.8f, 0.8f, 0.8f, 1.0f});
 
-        RectTransform* sureBtn = ui::Span(scene, "sureBtn", box->transform(), {0.75f, 0.18f}, {0.75f, 0.18f}, {340.0f, 120.0f});
+        RectTransform* sureBtn =
+            ui::Span(scene, "sureBtn", box->transform(), {0.75f, 0.18f}, {0.75f, 0.18f}, {340.0f, 120.0f});
         ui::Picture(*sureBtn, "", kAccent);
         auto* sureButton = sureBtn->gameObject().AddComponent<engine::Button>();
         engine::Text* sure = ui::Label(*ui::Stretch(scene, "sureText", sureBtn->transform()), "", 44);
@@ -103,7 +107,8 @@ engine::Template GameWaitTemplate() {
         root->tag = kLoadWaitTag;
         RectTransform* wait = ui::Stretch(scene, "gameWait", root->transform());
         ui::Picture(*wait, "", {0.0f, 0.0f, 0.0f, 0.35f});
-        RectTransform* spinner = ui::Span(scene, "waitImg", wait->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {160.0f, 160.0f});
+        RectTransform* spinner =
+            ui::Span(scene, "waitImg", wait->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {160.0f, 160.0f});
         ui::Picture(*spinner, "", ui::kWhite, false);
         wait->gameObject().AddComponent<GameWait>([spinner](GameWait& w) { w.gameWaitTran = spinner; });
         return root;

@@ -8,8 +8,8 @@ namespace content {
 
 /// One entry of the sound player's clip table: the sound id is the index.
 struct SoundClipEntry {
-  std::string_view name;  ///< the effect that plays it
-  std::string_view file;  ///< WAV file under assets/
+    std::string_view name;  ///< the effect that plays it
+    std::string_view file;  ///< WAV file under assets/
 };
 
 /// The clip table, in sound-id order (ids 0 to 15).

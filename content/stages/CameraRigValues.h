@@ -23,21 +23,21 @@ namespace content {
 /// and y in [0, 1.9]. The look point sits at knee height: the screen centre, where the introductory hint
 /// ends, is where the defender's foot meets the attacker's knee.
 struct CameraRigValues : CameraRigSettings {
-  CameraRigValues()
-      : CameraRigSettings{
-            .distanceBack = 0.8f,
-            .distanceUp = 0.45f,
-            .distanceRight = -1.0f,  // -1: world +x
-            .distanceLength = 5.5f,
-            .smooth = 3.0f,
-            .lookPosition = {0.0f, 0.45f, 0.75f},         // between the fighters, at knee height
-            .lookEulerDegrees = {0.0f, 180.0f, -10.0f},  // facing -z, rolled: a raised side view
-            .verticalFov = 62.0f,
-            .nearPlane = 0.1f,
-            .farPlane = 200.0f,
-        } {}
-  float referenceWidth = 1080.0f;  ///< the portrait screen the framing is checked on, pixels
-  float referenceHeight = 1920.0f;
+    CameraRigValues()
+        : CameraRigSettings{
+              .distanceBack = 0.8f,
+              .distanceUp = 0.45f,
+              .distanceRight = -1.0f,  // -1: world +x
+              .distanceLength = 5.5f,
+              .smooth = 3.0f,
+              .lookPosition = {0.0f, 0.45f, 0.75f},        // between the fighters, at knee height
+              .lookEulerDegrees = {0.0f, 180.0f, -10.0f},  // facing -z, rolled: a raised side view
+              .verticalFov = 62.0f,
+              .nearPlane = 0.1f,
+              .farPlane = 200.0f,
+          } {}
+    float referenceWidth = 1080.0f;  ///< the portrait screen the framing is checked on, pixels
+    float referenceHeight = 1920.0f;
 };
 
 }  // namespace content

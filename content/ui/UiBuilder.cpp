@@ -21,8 +21,9 @@ engine::RectTransform* Rect(engine::Scene& scene, const char* name, engine::Tran
 engine::RectTransform* Span(engine::Scene& scene, const char* name, engine::Transform& parent, glm::vec2 lo,
                             glm::vec2 hi, glm::vec2 size) {
     engine::GameObject* go = scene.CreateGameObject(name, &parent);
-    return go->AddComponent<engine::RectTransform>(
-        [&](engine::RectTransform& r) { r.Set(lo, hi, {0.5f, 0.5f}, {0.0f, 0.0f}, size); });
+    return go->AddComponent<engine::RectTransform>([&](engine::RectTransform& r) {
+        r.Set(lo, hi, {0.5f, 0.5f}, {0.0f, 0.0f}, size);
+    });
 }
 
 engine::RectTransform* Stretch(engine::Scene& scene, const char* name, engine::Transform& parent) {

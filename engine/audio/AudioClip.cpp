@@ -11,7 +11,9 @@
 namespace engine {
 
 AudioClip::AudioClip(std::vector<int16_t> samples, int sampleRate, int channels, std::string name)
-    : samples_(std::move(samples)), sampleRate_(sampleRate > 0 ? sampleRate : 1), channels_(channels == 2 ? 2 : 1),
+    : samples_(std::move(samples)),
+      sampleRate_(sampleRate > 0 ? sampleRate : 1),
+      channels_(channels == 2 ? 2 : 1),
       name_(std::move(name)) {}
 
 AudioClip::~AudioClip() {

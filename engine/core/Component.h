@@ -37,13 +37,13 @@ public:
     /// Lower runs first within each update phase (ties: creation order).
     virtual int ExecutionOrder() const { return 0; }
 
-    virtual void Awake() {}                 ///< when added (or when its object first becomes active)
-    virtual void Start() {}                 ///< once, before its first update
-    virtual void FixedUpdate() {}           ///< every 0.02 s physics step, before the step
-    virtual void Update() {}                ///< once per frame
-    virtual void LateUpdate() {}            ///< once per frame, after animation
-    virtual void OnDestroy() {}             ///< before the component is freed
-    virtual void OnApplicationPause(bool) {}  ///< pause (true) and resume (false); start counts as resume
+    virtual void Awake() {}                            ///< when added (or when its object first becomes active)
+    virtual void Start() {}                            ///< once, before its first update
+    virtual void FixedUpdate() {}                      ///< every 0.02 s physics step, before the step
+    virtual void Update() {}                           ///< once per frame
+    virtual void LateUpdate() {}                       ///< once per frame, after animation
+    virtual void OnDestroy() {}                        ///< before the component is freed
+    virtual void OnApplicationPause(bool) {}           ///< pause (true) and resume (false); start counts as resume
     virtual void OnCollisionStay(const Collision&) {}  ///< once per physics step per touching object
 
     /// Runs a routine owned by this component: it dies (never resumes) when the component is destroyed.

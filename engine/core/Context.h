@@ -41,8 +41,8 @@ public:
     T& Get() {
         const std::size_t id = detail::ContextSlotId<T>();
         if (id < slots_.size() && slots_[id]) return *static_cast<T*>(slots_[id]);
-        return *static_cast<T*>(Create(id, [] { return static_cast<void*>(new T()); },
-                                       [](void* p) { delete static_cast<T*>(p); }));
+        return *static_cast<T*>(Create(
+            id, [] { return static_cast<void*>(new T()); }, [](void* p) { delete static_cast<T*>(p); }));
     }
     /// The slot of type T, or nullptr when nothing made it yet.
     template <class T>

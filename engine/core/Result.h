@@ -11,7 +11,11 @@ template <class T>
 class [[nodiscard]] Result {
 public:
     Result(T value) : value_(std::move(value)) {}
-    static Result Fail(std::string error) { Result r; r.error_ = std::move(error); return r; }
+    static Result Fail(std::string error) {
+        Result r;
+        r.error_ = std::move(error);
+        return r;
+    }
 
     bool Ok() const { return value_.has_value(); }
     explicit operator bool() const { return Ok(); }
@@ -29,7 +33,12 @@ private:
 class [[nodiscard]] Status {
 public:
     static Status Success() { return Status(); }
-    static Status Fail(std::string error) { Status s; s.failed_ = true; s.error_ = std::move(error); return s; }
+    static Status Fail(std::string error) {
+        Status s;
+        s.failed_ = true;
+        s.error_ = std::move(error);
+        return s;
+    }
     bool Ok() const { return !failed_; }
     explicit operator bool() const { return Ok(); }
     const std::string& Error() const { return error_; }

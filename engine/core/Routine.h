@@ -7,16 +7,22 @@
 namespace engine {
 
 class Component;
-namespace detail { struct RoutineTask; }
+namespace detail {
+struct RoutineTask;
+}
 
 /// Waits `seconds` of game time; resumes in the first frame at or after that time (never the same frame).
-struct WaitSeconds { float seconds; };
+struct WaitSeconds {
+    float seconds;
+};
 /// Resumes in the next frame's routine phase.
 struct NextFrame {};
 /// Resumes at the end of the current frame (after rendering).
 struct EndOfFrame {};
 /// Resumes in the first routine phase (from the next frame on) in which `predicate` returns true.
-struct WaitUntil { std::function<bool()> predicate; };
+struct WaitUntil {
+    std::function<bool()> predicate;
+};
 
 /// A C++20 coroutine run by the frame loop and owned by a component (Component::StartRoutine).
 /// It runs at once up to its first wait; it dies with its owner and never resumes after it.

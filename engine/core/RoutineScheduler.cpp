@@ -51,16 +51,26 @@ void RoutineScheduler::Tick(double now, int frame, bool endOfFrame) {
     for (size_t i = 0; i < count; ++i) {
         detail::RoutineTask& task = *tasks_[i];
         if (task.dead || task.kind < 0) continue;
-        if (!task.owner) { task.dead = true; continue; }
+        if (!task.owner) {
+            task.dead = true;
+            continue;
+        }
         bool due = false;
         if (endOfFrame) {
             due = task.kind == 2 && task.registeredFrame <= frame;
         } else if (task.registeredFrame < frame) {
             switch (task.kind) {
-                case 0: due = now + 1e-9 >= task.wakeTime; break;
-                case 1: due = true; break;
-                case 3: due = !task.predicate || task.predicate(); break;
-                default: break;
+                case 0:
+                    due = now + 1e-9 >= task.wakeTime;
+                    break;
+                case 1:
+                    due = true;
+                    break;
+                case 3:
+                    due = !task.predicate || task.predicate();
+                    break;
+                default:
+                    break;
             }
         }
         if (due) Resume(task);

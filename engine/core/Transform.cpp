@@ -39,18 +39,31 @@ void Transform::Refresh() const {
     dirty_ = false;
 }
 
-void Transform::SetLocalPosition(const glm::vec3& p) { localPosition_ = p; MarkDirty(); }
-void Transform::SetLocalRotation(const glm::quat& q) { localRotation_ = glm::normalize(q); MarkDirty(); }
-void Transform::SetLocalScale(const glm::vec3& s) { localScale_ = s; MarkDirty(); }
+void Transform::SetLocalPosition(const glm::vec3& p) {
+    localPosition_ = p;
+    MarkDirty();
+}
+void Transform::SetLocalRotation(const glm::quat& q) {
+    localRotation_ = glm::normalize(q);
+    MarkDirty();
+}
+void Transform::SetLocalScale(const glm::vec3& s) {
+    localScale_ = s;
+    MarkDirty();
+}
 glm::vec3 Transform::LocalEulerAngles() const { return engine::EulerAngles(localRotation_); }
 void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(Euler(degrees)); }
 
-glm::vec3 Transform::Position() const { Refresh(); return worldPosition_; }
-glm::quat Transform::Rotation() const { Refresh(); return worldRotation_; }
-
-void Transform::SetPosition(const glm::vec3& p) {
-    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
+glm::vec3 Transform::Position() const {
+    Refresh();
+    return worldPosition_;
 }
+glm::quat Transform::Rotation() const {
+    Refresh();
+    return worldRotation_;
+}
+
+void Transform::SetPosition(const glm::vec3& p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 
 void Transform::SetRotation(const glm::quat& q) {
     SetLocalRotation(parent_ ? glm::inverse(parent_->Rotation()) * q : q);
@@ -64,9 +77,7 @@ void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
 glm::vec3 Transform::EulerAngles() const { return engine::EulerAngles(Rotation()); }
 void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(Euler(degrees)); }
 
-glm::vec3 Transform::LossyScale() const {
-    return parent_ ? parent_->LossyScale() * localScale_ : localScale_;
-}
+glm::vec3 Transform::LossyScale() const { return parent_ ? parent_->LossyScale() * localScale_ : localScale_; }
 
 glm::vec3 Transform::Right() const { return Rotation() * kRight; }
 glm::vec3 Transform::Up() const { return Rotation() * kUp; }
@@ -79,11 +90,12 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
     return glm::vec3(WorldToLocal() * glm::vec4(p, 1.0f));
 }
 glm::vec3 Transform::TransformDirection(const glm::vec3& d) const { return Rotation() * d; }
-glm::vec3 Transform::InverseTransformDirection(const glm::vec3& d) const {
-    return glm::inverse(Rotation()) * d;
-}
+glm::vec3 Transform::InverseTransformDirection(const glm::vec3& d) const { return glm::inverse(Rotation()) * d; }
 
-const glm::mat4& Transform::LocalToWorldMatrix() const { Refresh(); return localToWorld_; }
+const glm::mat4& Transform::LocalToWorldMatrix() const {
+    Refresh();
+    return localToWorld_;
+}
 glm::mat4 Transform::WorldToLocalMatrix() const { return WorldToLocal(); }
 
 const glm::mat4& Transform::WorldToLocal() const {
@@ -126,7 +138,10 @@ Transform* Transform::Find(std::string_view path) const {
         std::string_view name = path.substr(0, slash);
         const Transform* next = nullptr;
         for (Transform* child : at->children_) {
-            if (child->gameObject().name == name) { next = child; break; }
+            if (child->gameObject().name == name) {
+                next = child;
+                break;
+            }
         }
         if (!next) return nullptr;
         at = next;

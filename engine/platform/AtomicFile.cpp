@@ -1,12 +1,12 @@
 #include "engine/platform/AtomicFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace engine {
 namespace {
@@ -77,8 +77,8 @@ bool FileExists(const std::string& path) {
 std::string MoveAside(const std::string& path) {
     std::string target = path + ".broken-" + std::to_string(static_cast<long long>(std::time(nullptr)));
     for (int i = 1; FileExists(target); ++i) {
-        target = path + ".broken-" + std::to_string(static_cast<long long>(std::time(nullptr))) + "-" +
-                 std::to_string(i);
+        target =
+            path + ".broken-" + std::to_string(static_cast<long long>(std::time(nullptr))) + "-" + std::to_string(i);
     }
     if (::rename(path.c_str(), target.c_str()) != 0) return "";
     return target;

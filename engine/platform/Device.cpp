@@ -1,10 +1,10 @@
 #include "engine/platform/Device.h"
 
+#include <malloc.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <malloc.h>
-#include <unistd.h>
 #if defined(__SANITIZE_ADDRESS__)
 // From the address checker's runtime (GCC ships no header for it).
 extern "C" size_t __sanitizer_get_current_allocated_bytes();

@@ -39,10 +39,16 @@ void Load() {
             nlohmann::json strings = json.value("string", nlohmann::json::object());
             if (!ints.is_object() || !strings.is_object()) good = false;
             for (auto& [k, v] : ints.items()) {
-                if (v.is_number_integer()) s.ints[k] = v.get<int>(); else good = false;
+                if (v.is_number_integer())
+                    s.ints[k] = v.get<int>();
+                else
+                    good = false;
             }
             for (auto& [k, v] : strings.items()) {
-                if (v.is_string()) s.strings[k] = v.get<std::string>(); else good = false;
+                if (v.is_string())
+                    s.strings[k] = v.get<std::string>();
+                else
+                    good = false;
             }
         }
     }

@@ -10,11 +10,31 @@ void DeleteRenderbuffer(GLuint id) { glDeleteRenderbuffers(1, &id); }
 void DeleteProgram(GLuint id) { glDeleteProgram(id); }
 }  // namespace detail
 
-GlBuffer MakeBuffer() { GLuint id = 0; glGenBuffers(1, &id); return GlBuffer(id); }
-GlVertexArray MakeVertexArray() { GLuint id = 0; glGenVertexArrays(1, &id); return GlVertexArray(id); }
-GlTexture MakeTexture() { GLuint id = 0; glGenTextures(1, &id); return GlTexture(id); }
-GlFramebuffer MakeFramebuffer() { GLuint id = 0; glGenFramebuffers(1, &id); return GlFramebuffer(id); }
-GlRenderbuffer MakeRenderbuffer() { GLuint id = 0; glGenRenderbuffers(1, &id); return GlRenderbuffer(id); }
+GlBuffer MakeBuffer() {
+    GLuint id = 0;
+    glGenBuffers(1, &id);
+    return GlBuffer(id);
+}
+GlVertexArray MakeVertexArray() {
+    GLuint id = 0;
+    glGenVertexArrays(1, &id);
+    return GlVertexArray(id);
+}
+GlTexture MakeTexture() {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    return GlTexture(id);
+}
+GlFramebuffer MakeFramebuffer() {
+    GLuint id = 0;
+    glGenFramebuffers(1, &id);
+    return GlFramebuffer(id);
+}
+GlRenderbuffer MakeRenderbuffer() {
+    GLuint id = 0;
+    glGenRenderbuffers(1, &id);
+    return GlRenderbuffer(id);
+}
 
 namespace {
 

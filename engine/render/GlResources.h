@@ -16,7 +16,9 @@ class GlHandle {
 public:
     GlHandle() = default;
     explicit GlHandle(GLuint id) : id_(id) {}
-    ~GlHandle() { if (id_) Delete(id_); }
+    ~GlHandle() {
+        if (id_) Delete(id_);
+    }
     GlHandle(const GlHandle&) = delete;
     GlHandle& operator=(const GlHandle&) = delete;
     GlHandle(GlHandle&& o) noexcept : id_(std::exchange(o.id_, 0)) {}

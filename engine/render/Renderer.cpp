@@ -10,9 +10,9 @@ namespace engine {
 
 Result<std::unique_ptr<Renderer>> Renderer::Create(const RendererDef& def) {
     using R = Result<std::unique_ptr<Renderer>>;
-    if (epoxy_gl_version() < 33) return R::Fail("OpenGL 3.3 is needed; the context offers " +
-                                                std::to_string(epoxy_gl_version() / 10) + "." +
-                                                std::to_string(epoxy_gl_version() % 10));
+    if (epoxy_gl_version() < 33)
+        return R::Fail("OpenGL 3.3 is needed; the context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
+                       std::to_string(epoxy_gl_version() % 10));
     std::unique_ptr<Renderer> r(new Renderer());
     if (!r->fonts_.Ok()) return R::Fail("FreeType or fontconfig did not start");
     bool light = def.sceneDetail == SceneDetail::Light || (def.sceneDetail == SceneDetail::Auto && r->SoftwareGl());

@@ -192,10 +192,11 @@ Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create(const SceneRenderer
     r->backdrop_ = std::move(backdrop.Value());
 
     const GlProgram& p = r->lit_;
-    r->litU_ = {Uniform(p, "uViewProj"), Uniform(p, "uLightViewProj"), Uniform(p, "uCameraPos"), Uniform(p, "uKeyDir"),
-                Uniform(p, "uKeyColour"), Uniform(p, "uSky"), Uniform(p, "uGround"), Uniform(p, "uRim"),
-                Uniform(p, "uShadow"), Uniform(p, "uShadowTexel"), Uniform(p, "uShadowStrength"),
-                Uniform(p, "uFogColour"), Uniform(p, "uFogStart"), Uniform(p, "uFogEnd")};
+    r->litU_ = {
+        Uniform(p, "uViewProj"),  Uniform(p, "uLightViewProj"), Uniform(p, "uCameraPos"),      Uniform(p, "uKeyDir"),
+        Uniform(p, "uKeyColour"), Uniform(p, "uSky"),           Uniform(p, "uGround"),         Uniform(p, "uRim"),
+        Uniform(p, "uShadow"),    Uniform(p, "uShadowTexel"),   Uniform(p, "uShadowStrength"), Uniform(p, "uFogColour"),
+        Uniform(p, "uFogStart"),  Uniform(p, "uFogEnd")};
     r->depthLightViewProj_ = Uniform(r->depth_, "uLightViewProj");
     r->backTop_ = Uniform(r->backdrop_, "uTop");
     r->backHorizon_ = Uniform(r->backdrop_, "uHorizon");
@@ -214,7 +215,8 @@ Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create(const SceneRenderer
 
     r->shadowMap_ = MakeTexture();
     glBindTexture(GL_TEXTURE_2D, r->shadowMap_.Id());
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, r->shadowSize_, r->shadowSize_, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, r->shadowSize_, r->shadowSize_, 0, GL_DEPTH_COMPONENT,
+                 GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -238,14 +240,14 @@ SceneRenderer::Mesh SceneRenderer::Upload(const ShapeMesh& mesh) {
     m.indices = MakeBuffer();
     m.indexCount = static_cast<GLsizei>(mesh.indices.size());
     glBindBuffer(GL_ARRAY_BUFFER, m.vertices.Id());
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(ShapeVertex)), mesh.vertices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(ShapeVertex)),
+                 mesh.vertices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     // The element buffer binding belongs to the bound vertex array: bind it as a plain buffer to fill it.
     glBindVertexArray(0);
     glBindBuffer(GL_COPY_WRITE_BUFFER, m.indices.Id());
-    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)), mesh.indices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
+                 mesh.indices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
     return m;
 }
@@ -257,11 +259,14 @@ void SceneRenderer::MakeBatch(Batch& b, const Mesh& mesh) {
     glBindVertexArray(b.vao.Id());
     glBindBuffer(GL_ARRAY_BUFFER, mesh.vertices.Id());
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), reinterpret_cast<void*>(offsetof(ShapeVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex),
+                          reinterpret_cast<void*>(offsetof(ShapeVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), reinterpret_cast<void*>(offsetof(ShapeVertex, normal)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex),
+                          reinterpret_cast<void*>(offsetof(ShapeVertex, normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), reinterpret_cast<void*>(offsetof(ShapeVertex, cap)));
+    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex),
+                          reinterpret_cast<void*>(offsetof(ShapeVertex, cap)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices.Id());
     glBindBuffer(GL_ARRAY_BUFFER, b.instances.Id());
     for (GLuint c = 0; c < 4; ++c) {
@@ -271,10 +276,12 @@ void SceneRenderer::MakeBatch(Batch& b, const Mesh& mesh) {
         glVertexAttribDivisor(3 + c, 1);
     }
     glEnableVertexAttribArray(7);
-    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(ShapeInstance), reinterpret_cast<void*>(offsetof(ShapeInstance, colourShininess)));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(ShapeInstance),
+                          reinterpret_cast<void*>(offsetof(ShapeInstance, colourShininess)));
     glVertexAttribDivisor(7, 1);
     glEnableVertexAttribArray(8);
-    glVertexAttribPointer(8, 1, GL_FLOAT, GL_FALSE, sizeof(ShapeInstance), reinterpret_cast<void*>(offsetof(ShapeInstance, capsuleStretch)));
+    glVertexAttribPointer(8, 1, GL_FLOAT, GL_FALSE, sizeof(ShapeInstance),
+                          reinterpret_cast<void*>(offsetof(ShapeInstance, capsuleStretch)));
     glVertexAttribDivisor(8, 1);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -354,11 +361,14 @@ void SceneRenderer::Draw(const CameraView& camera, const SceneLighting& lighting
         for (const Solid& solid : solids_[k]) {
             const glm::mat4& m = solid.instance.model;
             glm::vec3 centre(m[3]);
-            float ax = glm::length(glm::vec3(m[0])), ay = glm::length(glm::vec3(m[1])), az = glm::length(glm::vec3(m[2]));
+            float ax = glm::length(glm::vec3(m[0])), ay = glm::length(glm::vec3(m[1])),
+                  az = glm::length(glm::vec3(m[2]));
             // The unit solids fit in a cube of side 1; a capsule's halves move out by the stretch.
-            float radius = 0.5f * std::sqrt(ax * ax + az * az + ay * ay * (1.0f + 2.0f * solid.instance.capsuleStretch) *
-                                                                 (1.0f + 2.0f * solid.instance.capsuleStretch));
-            if (solid.castShadow && SphereInside(lightPlanes, centre, radius)) shadowBatches_[k].list.push_back(solid.instance);
+            float radius = 0.5f * std::sqrt(ax * ax + az * az +
+                                            ay * ay * (1.0f + 2.0f * solid.instance.capsuleStretch) *
+                                                (1.0f + 2.0f * solid.instance.capsuleStretch));
+            if (solid.castShadow && SphereInside(lightPlanes, centre, radius))
+                shadowBatches_[k].list.push_back(solid.instance);
             if (!SphereInside(viewPlanes, centre, radius)) continue;
             float depth = glm::dot(forward, centre) + eyeOffset;
             size_t detail = 0;
@@ -421,7 +431,8 @@ void SceneRenderer::Draw(const CameraView& camera, const SceneLighting& lighting
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowMap_.Id());
     glUniform1i(litU_.shadow, 0);
-    for (ShapeKind kind : {ShapeKind::Capsule, ShapeKind::Sphere, ShapeKind::Cone, ShapeKind::Box, ShapeKind::Cylinder}) {
+    for (ShapeKind kind :
+         {ShapeKind::Capsule, ShapeKind::Sphere, ShapeKind::Cone, ShapeKind::Box, ShapeKind::Cylinder}) {
         for (Batch& b : batches_[static_cast<size_t>(kind)]) Submit(b);
     }
 

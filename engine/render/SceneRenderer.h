@@ -87,7 +87,7 @@ private:
     std::array<std::array<Mesh, kDetails>, kKinds> meshes_;
     std::array<std::array<Batch, kDetails>, kKinds> batches_;  // the lit pass, by kind and detail
     std::array<Mesh, kKinds> shadowMeshes_;
-    std::array<Batch, kKinds> shadowBatches_;                    // the shadow pass, its own coarse meshes
+    std::array<Batch, kKinds> shadowBatches_;  // the shadow pass, its own coarse meshes
     std::vector<size_t> order_;
     std::vector<ShapeInstance> sorted_;
     GlProgram lit_, depth_, backdrop_;

@@ -15,7 +15,8 @@ uint32_t CapturedImage::At(int x, int y) const {
 }
 
 CapturedImage ReadFramebuffer(int width, int height) {
-    CapturedImage image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height) * 4)};
+    CapturedImage image{width, height,
+                        std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height) * 4)};
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
     return image;
@@ -28,7 +29,8 @@ Status WritePng(const std::string& path, const CapturedImage& image) {
     const uint8_t* last = image.rgba.data() + static_cast<ptrdiff_t>(image.height - 1) * stride;
     std::vector<uint8_t> flipped(image.rgba.size());
     for (int y = 0; y < image.height; ++y)
-        std::memcpy(flipped.data() + static_cast<ptrdiff_t>(y) * stride, last - static_cast<ptrdiff_t>(y) * stride, static_cast<size_t>(stride));
+        std::memcpy(flipped.data() + static_cast<ptrdiff_t>(y) * stride, last - static_cast<ptrdiff_t>(y) * stride,
+                    static_cast<size_t>(stride));
     if (!stbi_write_png(path.c_str(), image.width, image.height, 4, flipped.data(), stride))
         return Status::Fail("cannot write " + path);
     return Status::Success();

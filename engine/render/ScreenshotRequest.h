@@ -18,6 +18,8 @@ struct ScreenshotSlot {
 }  // namespace detail
 
 /// The handler of the current context (empty: nothing renders here).
-inline ScreenshotHandler& ScreenshotRequestHandler() { return Context::Current().Get<detail::ScreenshotSlot>().handler; }
+inline ScreenshotHandler& ScreenshotRequestHandler() {
+    return Context::Current().Get<detail::ScreenshotSlot>().handler;
+}
 
 }  // namespace engine

@@ -77,8 +77,10 @@ void AddLathe(ShapeMesh& m, float topRadius, int slices) {
         }
         for (int s = 0; s < slices; ++s) {
             uint32_t a = centre + 1 + static_cast<uint32_t>(s);
-            if (y < 0) for (uint32_t k : {centre, a, a + 1}) m.indices.push_back(k);
-            else for (uint32_t k : {centre, a + 1, a}) m.indices.push_back(k);
+            if (y < 0)
+                for (uint32_t k : {centre, a, a + 1}) m.indices.push_back(k);
+            else
+                for (uint32_t k : {centre, a + 1, a}) m.indices.push_back(k);
         }
     }
 }
@@ -89,26 +91,39 @@ ShapeMesh MakeShapeMesh(ShapeKind kind, int slices) {
     ShapeMesh m;
     slices = std::max(3, slices);
     switch (kind) {
-        case ShapeKind::Box: AddBox(m); break;
-        case ShapeKind::Sphere: AddSphere(m, false, slices); break;
-        case ShapeKind::Capsule: AddSphere(m, true, slices); break;
-        case ShapeKind::Cylinder: AddLathe(m, 0.5f, slices); break;
-        case ShapeKind::Cone: AddLathe(m, 0.0f, slices); break;
+        case ShapeKind::Box:
+            AddBox(m);
+            break;
+        case ShapeKind::Sphere:
+            AddSphere(m, false, slices);
+            break;
+        case ShapeKind::Capsule:
+            AddSphere(m, true, slices);
+            break;
+        case ShapeKind::Cylinder:
+            AddLathe(m, 0.5f, slices);
+            break;
+        case ShapeKind::Cone:
+            AddLathe(m, 0.0f, slices);
+            break;
     }
     return m;
 }
 
 ShapeScale ScaleForShape(ShapeKind kind, const glm::vec3& size) {
     switch (kind) {
-        case ShapeKind::Box: return {size, 0.0f};
-        case ShapeKind::Sphere: return {glm::vec3(size.x), 0.0f};
+        case ShapeKind::Box:
+            return {size, 0.0f};
+        case ShapeKind::Sphere:
+            return {glm::vec3(size.x), 0.0f};
         case ShapeKind::Capsule: {
             float d = std::max(size.x, 1e-4f);
             // Each half moves by (length - diameter) / 2 in world units, that is / d in mesh units.
             return {glm::vec3(d), std::max(0.0f, (size.y - d) * 0.5f / d)};
         }
         case ShapeKind::Cylinder:
-        case ShapeKind::Cone: return {glm::vec3(size.x, size.y, size.x), 0.0f};
+        case ShapeKind::Cone:
+            return {glm::vec3(size.x, size.y, size.x), 0.0f};
     }
     return {};
 }

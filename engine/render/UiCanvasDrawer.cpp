@@ -21,19 +21,26 @@ namespace {
 // Where a text sits in its rectangle: the point of the rectangle and the matching pivot of the text box.
 glm::vec2 AlignmentFraction(TextAnchor a) {
     switch (a) {
-        case TextAnchor::LowerLeft: return {0.0f, 0.0f};
-        case TextAnchor::LowerCenter: return {0.5f, 0.0f};
-        case TextAnchor::MiddleLeft: return {0.0f, 0.5f};
-        case TextAnchor::MiddleCenter: return {0.5f, 0.5f};
-        case TextAnchor::UpperLeft: return {0.0f, 1.0f};
-        case TextAnchor::UpperCenter: return {0.5f, 1.0f};
+        case TextAnchor::LowerLeft:
+            return {0.0f, 0.0f};
+        case TextAnchor::LowerCenter:
+            return {0.5f, 0.0f};
+        case TextAnchor::MiddleLeft:
+            return {0.0f, 0.5f};
+        case TextAnchor::MiddleCenter:
+            return {0.5f, 0.5f};
+        case TextAnchor::UpperLeft:
+            return {0.0f, 1.0f};
+        case TextAnchor::UpperCenter:
+            return {0.5f, 1.0f};
     }
     return {0.5f, 0.5f};
 }
 
 // A confetti palette around the effect's own colour, so a burst reads as a celebration.
 glm::vec4 ConfettiColour(const glm::vec4& base, size_t i) {
-    static const glm::vec4 kOthers[] = {{1.0f, 0.35f, 0.55f, 1.0f}, {0.3f, 0.85f, 1.0f, 1.0f}, {0.55f, 1.0f, 0.45f, 1.0f}};
+    static const glm::vec4 kOthers[] = {
+        {1.0f, 0.35f, 0.55f, 1.0f}, {0.3f, 0.85f, 1.0f, 1.0f}, {0.55f, 1.0f, 0.45f, 1.0f}};
     if (i % 4 == 0) return base;
     glm::vec4 c = kOthers[i % 4 - 1];
     c.a = base.a;
@@ -119,7 +126,8 @@ void UiCanvasDrawer::DrawTree(const Transform& node, UiLayer& ui, float canvasFa
                 ui.Rect({.centre = centre, .size = size, .colour = image->color, .radius = radius});
             }
         }
-        if (const Text* text = go.GetComponent<Text>(); text && text->enabled && !text->text.empty() && text->color.a > 0.0f) {
+        if (const Text* text = go.GetComponent<Text>();
+            text && text->enabled && !text->text.empty() && text->color.a > 0.0f) {
             glm::vec2 f = AlignmentFraction(text->alignment);
             float fontPixels = static_cast<float>(text->fontSize) * canvasFactor * scale;
             UiTextDef def{.text = text->text,

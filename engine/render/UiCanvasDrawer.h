@@ -32,9 +32,9 @@ using UiSpritePainter = std::function<void(UiLayer& ui, const UiSpriteBox& box)>
 struct UiDrawnText {
     std::string text;
     std::string language;
-    glm::vec2 min{0.0f};   ///< the text box (measured), pixels
+    glm::vec2 min{0.0f};  ///< the text box (measured), pixels
     glm::vec2 size{0.0f};
-    int pixelSize = 0;     ///< the font size the shaper was asked for
+    int pixelSize = 0;  ///< the font size the shaper was asked for
     glm::vec4 colour{1.0f};
 };
 

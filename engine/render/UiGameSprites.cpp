@@ -48,13 +48,21 @@ void Plate(UiLayer& ui, const UiSpriteBox& box, vec4 face) {
     vec4 tint = face * vec4(Rgb(box.colour), 1.0f);
     float h = box.size.y;
     float r = h * 0.5f;
-    ui.Rect({.centre = box.centre + vec2(0.0f, -h * 0.08f), .size = box.size, .colour = vec4(0, 0, 0, 0.35f * a),
-             .radius = r, .softness = h * 0.18f});
-    ui.Rect({.centre = box.centre + vec2(0.0f, -h * 0.05f), .size = box.size,
-             .colour = vec4(Rgb(tint) * 0.7f, a), .radius = r});
-    ui.Rect({.centre = box.centre, .size = box.size - vec2(0.0f, h * 0.04f), .colour = WithAlpha(tint, a), .radius = r});
-    ui.Rect({.centre = box.centre + vec2(0.0f, h * 0.27f), .size = vec2(box.size.x - h * 0.7f, h * 0.18f),
-             .colour = vec4(1, 1, 1, 0.2f * a), .radius = h * 0.09f});
+    ui.Rect({.centre = box.centre + vec2(0.0f, -h * 0.08f),
+             .size = box.size,
+             .colour = vec4(0, 0, 0, 0.35f * a),
+             .radius = r,
+             .softness = h * 0.18f});
+    ui.Rect({.centre = box.centre + vec2(0.0f, -h * 0.05f),
+             .size = box.size,
+             .colour = vec4(Rgb(tint) * 0.7f, a),
+             .radius = r});
+    ui.Rect(
+        {.centre = box.centre, .size = box.size - vec2(0.0f, h * 0.04f), .colour = WithAlpha(tint, a), .radius = r});
+    ui.Rect({.centre = box.centre + vec2(0.0f, h * 0.27f),
+             .size = vec2(box.size.x - h * 0.7f, h * 0.18f),
+             .colour = vec4(1, 1, 1, 0.2f * a),
+             .radius = h * 0.09f});
 }
 
 // A plate with an icon on its left or right end (the label stays centred over the plate).
@@ -95,8 +103,11 @@ void SkipButton(UiLayer& ui, const UiSpriteBox& box) {
 
 void RoundButton(UiLayer& ui, const UiSpriteBox& box) {
     float d = std::min(box.size.x, box.size.y), a = box.colour.a;
-    ui.Rect({.centre = box.centre + vec2(0.0f, -d * 0.06f), .size = vec2(d), .colour = vec4(0, 0, 0, 0.3f * a),
-             .radius = d * 0.5f, .softness = d * 0.16f});
+    ui.Rect({.centre = box.centre + vec2(0.0f, -d * 0.06f),
+             .size = vec2(d),
+             .colour = vec4(0, 0, 0, 0.3f * a),
+             .radius = d * 0.5f,
+             .softness = d * 0.16f});
     Disc(ui, box.centre, d, vec4(0.96f, 0.97f, 1.0f, 0.92f * a));
     Disc(ui, box.centre, d * 0.86f, vec4(0.86f, 0.9f, 0.97f, 0.6f * a));
 }
@@ -107,7 +118,9 @@ void Vibration(UiLayer& ui, const UiSpriteBox& box, bool on) {
     vec4 ink = on ? vec4(0.16f, 0.2f, 0.32f, a) : vec4(0.5f, 0.52f, 0.58f, a);
     vec2 c = box.centre;
     ui.Rect({.centre = c, .size = vec2(s * 0.42f, s * 0.7f), .colour = ink, .radius = s * 0.08f});
-    ui.Rect({.centre = c + vec2(0.0f, s * 0.02f), .size = vec2(s * 0.3f, s * 0.5f), .colour = vec4(0.8f, 0.9f, 1.0f, a),
+    ui.Rect({.centre = c + vec2(0.0f, s * 0.02f),
+             .size = vec2(s * 0.3f, s * 0.5f),
+             .colour = vec4(0.8f, 0.9f, 1.0f, a),
              .radius = s * 0.03f});
     if (on) {
         for (float side : {-1.0f, 1.0f}) {
@@ -127,7 +140,10 @@ void Marker(UiLayer& ui, const UiSpriteBox& box) {
     vec4 c = box.colour;
     float solid = std::min(1.0f, c.a * 1.25f);
     float breathe = 1.0f + 0.06f * std::sin(box.time * 6.0f);
-    ui.Rect({.centre = box.centre, .size = vec2(d * 0.9f), .colour = vec4(Rgb(c), 0.28f * solid), .radius = d * 0.45f,
+    ui.Rect({.centre = box.centre,
+             .size = vec2(d * 0.9f),
+             .colour = vec4(Rgb(c), 0.28f * solid),
+             .radius = d * 0.45f,
              .softness = d * 0.2f});
     Arc(ui, box.centre, d * 0.38f * breathe, 0.0f, 6.2831853f, d * 0.085f, vec4(1, 1, 1, 0.85f * solid));
     Arc(ui, box.centre, d * 0.38f * breathe, 0.0f, 6.2831853f, d * 0.055f, vec4(Rgb(c), solid));
@@ -148,30 +164,35 @@ void PointingHand(UiLayer& ui, const UiSpriteBox& box) {
     const vec4 outline{0.12f, 0.1f, 0.14f, a};
     const vec4 skin{1.0f, 0.86f, 0.72f, a};
     float o = std::min(box.size.x, box.size.y) * 0.06f;
-    struct Piece { vec2 centre, size; };
-    const Piece pieces[] = {
-        {at(0.3f, 0.66f), {0.2f, 0.5f}},    // index finger, up to the tip
-        {at(0.56f, 0.28f), {0.6f, 0.44f}},  // palm
-        {at(0.46f, 0.46f), {0.17f, 0.22f}}, // folded fingers
-        {at(0.62f, 0.46f), {0.17f, 0.2f}},
-        {at(0.77f, 0.42f), {0.15f, 0.18f}},
-        {at(0.2f, 0.3f), {0.26f, 0.14f}},   // thumb
+    struct Piece {
+        vec2 centre, size;
     };
-    ui.Rect({.centre = at(0.55f, 0.35f) + vec2(o, -o), .size = box.size * vec2(0.75f, 0.6f),
-             .colour = vec4(0, 0, 0, 0.25f * a), .radius = box.size.x * 0.2f, .softness = o * 3.0f});
+    const Piece pieces[] = {
+        {at(0.3f, 0.66f), {0.2f, 0.5f}},     // index finger, up to the tip
+        {at(0.56f, 0.28f), {0.6f, 0.44f}},   // palm
+        {at(0.46f, 0.46f), {0.17f, 0.22f}},  // folded fingers
+        {at(0.62f, 0.46f), {0.17f, 0.2f}},  {at(0.77f, 0.42f), {0.15f, 0.18f}},
+        {at(0.2f, 0.3f), {0.26f, 0.14f}},  // thumb
+    };
+    ui.Rect({.centre = at(0.55f, 0.35f) + vec2(o, -o),
+             .size = box.size * vec2(0.75f, 0.6f),
+             .colour = vec4(0, 0, 0, 0.25f * a),
+             .radius = box.size.x * 0.2f,
+             .softness = o * 3.0f});
     for (const Piece& p : pieces) part(p.centre, p.size, outline, o * 2.0f);
     for (const Piece& p : pieces) part(p.centre, p.size, skin, 0.0f);
 }
-
 
 // A loudspeaker with sound waves; crossed out when off.
 void Speaker(UiLayer& ui, const UiSpriteBox& box, bool on) {
     float s = std::min(box.size.x, box.size.y) * 0.62f, a = box.colour.a;
     vec4 ink = on ? vec4(0.16f, 0.2f, 0.32f, a) : vec4(0.5f, 0.52f, 0.58f, a);
     vec2 c = box.centre + vec2(-s * 0.16f, 0.0f);
-    ui.Rect({.centre = c + vec2(-s * 0.16f, 0.0f), .size = vec2(s * 0.2f, s * 0.3f), .colour = ink, .radius = s * 0.04f});
+    ui.Rect(
+        {.centre = c + vec2(-s * 0.16f, 0.0f), .size = vec2(s * 0.2f, s * 0.3f), .colour = ink, .radius = s * 0.04f});
     // The cone: strokes fanning out from the box to a wide mouth.
-    for (float y = -0.3f; y <= 0.3f; y += 0.06f) Stroke(ui, c + vec2(-s * 0.08f, y * 0.45f * s), c + vec2(s * 0.14f, y * s), s * 0.07f, ink);
+    for (float y = -0.3f; y <= 0.3f; y += 0.06f)
+        Stroke(ui, c + vec2(-s * 0.08f, y * 0.45f * s), c + vec2(s * 0.14f, y * s), s * 0.07f, ink);
     vec2 mouth = c + vec2(s * 0.2f, 0.0f);
     if (on) {
         Arc(ui, mouth, s * 0.2f, -0.7f, 0.7f, s * 0.06f, ink);
@@ -198,7 +219,10 @@ void Rays(UiLayer& ui, vec2 centre, int count, float inner, float outer, float w
 void ImpactBlock(UiLayer& ui, const UiSpriteBox& box) {
     float d = std::min(box.size.x, box.size.y), a = box.colour.a, f = box.fill;
     vec4 c = box.colour;
-    ui.Rect({.centre = box.centre, .size = vec2(d * 0.5f), .colour = vec4(Rgb(c), 0.35f * a), .radius = d * 0.25f,
+    ui.Rect({.centre = box.centre,
+             .size = vec2(d * 0.5f),
+             .colour = vec4(Rgb(c), 0.35f * a),
+             .radius = d * 0.25f,
              .softness = d * 0.15f});
     Arc(ui, box.centre, d * (0.22f + 0.14f * f), 0.0f, 6.2831853f, d * 0.03f, vec4(1, 1, 1, 0.9f * a));
     Rays(ui, box.centre, 8, d * (0.12f + 0.1f * f), d * (0.3f + 0.14f * f), d * 0.035f, vec4(Rgb(c), a), 0.4f);
@@ -210,9 +234,11 @@ void ImpactHit(UiLayer& ui, const UiSpriteBox& box) {
     float d = std::min(box.size.x, box.size.y), a = box.colour.a, f = box.fill;
     vec4 c = box.colour;
     vec4 dark{c.r * 0.45f, c.g * 0.3f, c.b * 0.3f, a};
-    struct Blob { float x, y, size; };
-    static const Blob kBlobs[] = {{0.0f, 0.0f, 0.34f},  {0.16f, 0.08f, 0.2f},  {-0.14f, 0.1f, 0.18f},
-                                  {0.05f, -0.16f, 0.2f}, {-0.1f, -0.12f, 0.15f}, {0.3f, 0.16f, 0.09f},
+    struct Blob {
+        float x, y, size;
+    };
+    static const Blob kBlobs[] = {{0.0f, 0.0f, 0.34f},    {0.16f, 0.08f, 0.2f},   {-0.14f, 0.1f, 0.18f},
+                                  {0.05f, -0.16f, 0.2f},  {-0.1f, -0.12f, 0.15f}, {0.3f, 0.16f, 0.09f},
                                   {-0.28f, 0.22f, 0.07f}, {0.26f, -0.24f, 0.08f}, {-0.34f, -0.06f, 0.06f},
                                   {0.38f, -0.02f, 0.05f}};
     float spread = 1.0f + 0.5f * f;
@@ -225,7 +251,10 @@ void ImpactHit(UiLayer& ui, const UiSpriteBox& box) {
 void ImpactCounter(UiLayer& ui, const UiSpriteBox& box) {
     float d = std::min(box.size.x, box.size.y), a = box.colour.a, f = box.fill;
     vec4 c = box.colour;
-    ui.Rect({.centre = box.centre, .size = vec2(d * 0.8f), .colour = vec4(Rgb(c), 0.45f * a), .radius = d * 0.4f,
+    ui.Rect({.centre = box.centre,
+             .size = vec2(d * 0.8f),
+             .colour = vec4(Rgb(c), 0.45f * a),
+             .radius = d * 0.4f,
              .softness = d * 0.25f});
     Rays(ui, box.centre, 16, d * (0.1f + 0.12f * f), d * (0.42f + 0.06f * f), d * 0.04f, vec4(Rgb(c), a), 0.0f);
     Arc(ui, box.centre, d * (0.2f + 0.2f * f), 0.0f, 6.2831853f, d * 0.035f, vec4(1, 1, 1, 0.85f * a));
@@ -238,7 +267,9 @@ void FlashVignette(UiLayer& ui, const UiSpriteBox& box) {
     vec2 lo = box.centre - box.size * 0.5f, hi = box.centre + box.size * 0.5f;
     float edge = std::min(box.size.x, box.size.y) * 0.22f;
     vec4 c = box.colour;
-    auto band = [&](vec2 centre, vec2 size) { ui.Rect({.centre = centre, .size = size, .colour = c, .softness = edge}); };
+    auto band = [&](vec2 centre, vec2 size) {
+        ui.Rect({.centre = centre, .size = size, .colour = c, .softness = edge});
+    };
     band({lo.x, box.centre.y}, {edge * 1.6f, box.size.y + edge * 4.0f});
     band({hi.x, box.centre.y}, {edge * 1.6f, box.size.y + edge * 4.0f});
     band({box.centre.x, lo.y}, {box.size.x + edge * 4.0f, edge * 1.6f});

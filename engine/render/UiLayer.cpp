@@ -81,12 +81,16 @@ Result<std::unique_ptr<UiLayer>> UiLayer::Create(FontSet& fonts) {
     ui->vbo_ = MakeBuffer();
     glBindVertexArray(ui->vao_.Id());
     glBindBuffer(GL_ARRAY_BUFFER, ui->vbo_.Id());
-    struct Attr { GLint size; size_t offset; };
-    const Attr attrs[] = {{2, offsetof(Vertex, position)}, {2, offsetof(Vertex, uv)}, {4, offsetof(Vertex, colour)},
-                          {2, offsetof(Vertex, local)}, {2, offsetof(Vertex, half)}, {4, offsetof(Vertex, params)}};
+    struct Attr {
+        GLint size;
+        size_t offset;
+    };
+    const Attr attrs[] = {{2, offsetof(Vertex, position)}, {2, offsetof(Vertex, uv)},   {4, offsetof(Vertex, colour)},
+                          {2, offsetof(Vertex, local)},    {2, offsetof(Vertex, half)}, {4, offsetof(Vertex, params)}};
     for (GLuint i = 0; i < 6; ++i) {
         glEnableVertexAttribArray(i);
-        glVertexAttribPointer(i, attrs[i].size, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(attrs[i].offset));
+        glVertexAttribPointer(i, attrs[i].size, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(attrs[i].offset));
     }
     glBindVertexArray(0);
 
@@ -153,7 +157,8 @@ void UiLayer::Quad(glm::vec2 centre, glm::vec2 half, glm::vec2 grow, glm::vec2 u
     auto corner = [&](float sx, float sy) {
         glm::vec2 local(sx * outer.x, sy * outer.y);
         // Grown quads stretch the uv range with them so images stay put.
-        glm::vec2 t((sx * outer.x / std::max(half.x, 1e-4f)) * 0.5f + 0.5f, (sy * outer.y / std::max(half.y, 1e-4f)) * 0.5f + 0.5f);
+        glm::vec2 t((sx * outer.x / std::max(half.x, 1e-4f)) * 0.5f + 0.5f,
+                    (sy * outer.y / std::max(half.y, 1e-4f)) * 0.5f + 0.5f);
         glm::vec2 uv = uv0 + (uv1 - uv0) * t;
         return Vertex{centre + local, uv, colour, local, half, params};
     };
@@ -169,7 +174,11 @@ void UiLayer::Rect(const UiRectDef& def) {
 }
 
 void UiLayer::Particle(glm::vec2 centre, float diameter, const glm::vec4& colour) {
-    Rect({.centre = centre, .size = glm::vec2(diameter * 0.55f), .colour = colour, .radius = diameter, .softness = diameter * 0.45f});
+    Rect({.centre = centre,
+          .size = glm::vec2(diameter * 0.55f),
+          .colour = colour,
+          .radius = diameter,
+          .softness = diameter * 0.45f});
 }
 
 void UiLayer::UseImage(GLuint texture) {
@@ -191,7 +200,8 @@ const ShapedText& UiLayer::Shaped(const std::string& line, const UiTextDef& def,
     std::string key = def.language + (def.bold ? "|b|" : "|r|") + std::to_string(pixelSize) + "|" + line;
     if (auto it = shapedCache_.find(key); it != shapedCache_.end()) return it->second;
     if (shapedCache_.size() > 512) shapedCache_.clear();
-    return shapedCache_[key] = ShapeText(fonts_, {.text = line, .language = def.language, .pixelSize = pixelSize, .bold = def.bold});
+    return shapedCache_[key] =
+               ShapeText(fonts_, {.text = line, .language = def.language, .pixelSize = pixelSize, .bold = def.bold});
 }
 
 namespace {
@@ -227,7 +237,8 @@ void UiLayer::Text(const UiTextDef& def) {
 
     for (int pass = (def.shadowColour.a > 0.0f ? 0 : 1); pass < 2; ++pass) {
         glm::vec2 shift = pass == 0 ? def.shadowOffset * scale_ : glm::vec2(0.0f);
-        const glm::vec4& colour = pass == 0 ? glm::vec4(glm::vec3(def.shadowColour), def.shadowColour.a * def.colour.a) : def.colour;
+        const glm::vec4& colour =
+            pass == 0 ? glm::vec4(glm::vec3(def.shadowColour), def.shadowColour.a * def.colour.a) : def.colour;
         for (size_t i = 0; i < lines.size(); ++i) {
             const ShapedText& shaped = Shaped(lines[i], def, px);
             // Each line is centred in the box by the pivot's x; baselines sit at 0.8 of the em.
@@ -237,7 +248,8 @@ void UiLayer::Text(const UiTextDef& def) {
                 const AtlasGlyph& a = atlas_.Get(fonts_, g.face, g.glyph, px);
                 if (a.width == 0) continue;
                 glm::vec2 size(static_cast<float>(a.width), static_cast<float>(a.height));
-                glm::vec2 topLeft(std::round(x0 + g.x) + static_cast<float>(a.left), std::round(baseline + g.y) + static_cast<float>(a.top));
+                glm::vec2 topLeft(std::round(x0 + g.x) + static_cast<float>(a.left),
+                                  std::round(baseline + g.y) + static_cast<float>(a.top));
                 glm::vec2 centre = topLeft + glm::vec2(size.x * 0.5f, -size.y * 0.5f) + shift;
                 glm::vec2 uv0(static_cast<float>(a.x) * inv, static_cast<float>(a.y + a.height) * inv);
                 glm::vec2 uv1(static_cast<float>(a.x + a.width) * inv, static_cast<float>(a.y) * inv);
@@ -258,7 +270,8 @@ void UiLayer::UploadAtlas() {
     if (!atlas_.Dirty()) return;
     glBindTexture(GL_TEXTURE_2D, atlasTexture_.Id());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, atlas_.Size(), atlas_.Size(), GL_RED, GL_UNSIGNED_BYTE, atlas_.Pixels().data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, atlas_.Size(), atlas_.Size(), GL_RED, GL_UNSIGNED_BYTE,
+                    atlas_.Pixels().data());
     atlas_.ClearDirty();
 }
 
@@ -280,7 +293,8 @@ void UiLayer::Flush() {
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_.Id());
     glBindBuffer(GL_ARRAY_BUFFER, vbo_.Id());
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
+                 GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
     glBindVertexArray(0);
     vertices_.clear();

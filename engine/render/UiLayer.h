@@ -98,9 +98,9 @@ private:
         glm::vec2 position;  // pixels
         glm::vec2 uv;
         glm::vec4 colour;
-        glm::vec2 local;     // pixels from the rectangle's centre
-        glm::vec2 half;      // half size in pixels
-        glm::vec4 params;    // radius, mode, softness, unused
+        glm::vec2 local;   // pixels from the rectangle's centre
+        glm::vec2 half;    // half size in pixels
+        glm::vec4 params;  // radius, mode, softness, unused
     };
     UiLayer(FontSet& fonts) : fonts_(fonts) {}
     void Quad(glm::vec2 centre, glm::vec2 half, glm::vec2 grow, glm::vec2 uv0, glm::vec2 uv1, const glm::vec4& colour,

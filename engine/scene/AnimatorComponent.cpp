@@ -77,8 +77,8 @@ void AnimatorComponent::SolveIK() {
     }
     if (!any) return;
     ReadPose();
-    BipedIKSolveJob job{skeleton.get(), &ik, {transform().Position(), transform().Rotation()},
-                        &animator_->GetMutablePose(), &world_};
+    BipedIKSolveJob job{
+        skeleton.get(), &ik, {transform().Position(), transform().Rotation()}, &animator_->GetMutablePose(), &world_};
     if (job.Run()) WritePose();
 }
 

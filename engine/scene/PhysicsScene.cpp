@@ -37,7 +37,9 @@ GameObject* PhysicsScene::ObjectOf(uint64_t id) const {
 }
 
 void PhysicsScene::Add(Rigidbody* body) { bodies_.push_back(body); }
-void PhysicsScene::Remove(Rigidbody* body) { bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), body), bodies_.end()); }
+void PhysicsScene::Remove(Rigidbody* body) {
+    bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), body), bodies_.end());
+}
 void PhysicsScene::Add(RagdollComponent* ragdoll) { ragdolls_.push_back(ragdoll); }
 void PhysicsScene::Remove(RagdollComponent* ragdoll) {
     ragdolls_.erase(std::remove(ragdolls_.begin(), ragdolls_.end(), ragdoll), ragdolls_.end());

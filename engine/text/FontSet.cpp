@@ -77,7 +77,8 @@ int FontSet::Match(const std::string& language, bool bold, uint32_t codepoint) {
             FcPatternGetInteger(font, FC_INDEX, 0, &index);
             if (codepoint != 0) {
                 FcCharSet* set = nullptr;
-                if (FcPatternGetCharSet(font, FC_CHARSET, 0, &set) != FcResultMatch || !FcCharSetHasChar(set, codepoint))
+                if (FcPatternGetCharSet(font, FC_CHARSET, 0, &set) != FcResultMatch ||
+                    !FcCharSetHasChar(set, codepoint))
                     continue;
             }
             result = Load(reinterpret_cast<const char*>(file), index);

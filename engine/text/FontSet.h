@@ -15,7 +15,7 @@ namespace engine {
 /// One loaded font face: FreeType for outlines and bitmaps, HarfBuzz for shaping. Owned by a FontSet.
 struct FontFace {
     std::string file;
-    int index = 0;  ///< face index inside a collection (.ttc)
+    int index = 0;       ///< face index inside a collection (.ttc)
     std::string family;  ///< the family name the font file gives
     FT_FaceRec_* face = nullptr;
     hb_font_t* hbFont = nullptr;

@@ -19,7 +19,8 @@ void GlyphAtlas::Reset() {
 }
 
 const AtlasGlyph& GlyphAtlas::Get(FontSet& fonts, int face, uint32_t glyph, int pixelSize) {
-    uint64_t key = (static_cast<uint64_t>(face & 0xFFFF) << 48) | (static_cast<uint64_t>(pixelSize & 0xFFFF) << 32) | glyph;
+    uint64_t key =
+        (static_cast<uint64_t>(face & 0xFFFF) << 48) | (static_cast<uint64_t>(pixelSize & 0xFFFF) << 32) | glyph;
     if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
 
     AlphaBitmap bm = RenderGlyph(fonts, face, glyph, pixelSize);

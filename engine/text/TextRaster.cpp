@@ -47,7 +47,8 @@ AlphaBitmap RasterizeText(FontSet& fonts, const ShapedText& text) {
             for (int x = 0; x < bm.width; ++x) {
                 int px = ox + x, py = oy + y;
                 if (px < 0 || py < 0 || px >= out.width || py >= out.height) continue;
-                uint8_t& dst = out.pixels[static_cast<size_t>(py) * static_cast<size_t>(out.width) + static_cast<size_t>(px)];
+                uint8_t& dst =
+                    out.pixels[static_cast<size_t>(py) * static_cast<size_t>(out.width) + static_cast<size_t>(px)];
                 dst = std::max(dst, bm.At(x, y));
             }
         }

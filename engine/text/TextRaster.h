@@ -20,7 +20,9 @@ struct AlphaBitmap {
     int left = 0;
     int top = 0;
 
-    uint8_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+    uint8_t At(int x, int y) const {
+        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    }
     /// Number of pixels with any coverage.
     int CoveredPixels() const;
 };

@@ -34,7 +34,11 @@ std::vector<Codepoint> Decode(const std::string& s) {
                 cp = b & (0x7F >> n);
                 for (size_t k = 1; k < n; ++k) {
                     auto c = static_cast<unsigned char>(s[i + k]);
-                    if ((c >> 6) != 0x2) { cp = 0xFFFD; n = k; break; }
+                    if ((c >> 6) != 0x2) {
+                        cp = 0xFFFD;
+                        n = k;
+                        break;
+                    }
                     cp = (cp << 6) | (c & 0x3F);
                 }
             } else {
@@ -71,8 +75,10 @@ std::vector<hb_script_t> ResolveScripts(const std::vector<Codepoint>& cps) {
     }
     hb_script_t next = HB_SCRIPT_LATIN;
     for (size_t i = cps.size(); i-- > 0;) {
-        if (out[i] == HB_SCRIPT_INVALID) out[i] = next;
-        else next = out[i];
+        if (out[i] == HB_SCRIPT_INVALID)
+            out[i] = next;
+        else
+            next = out[i];
     }
     return out;
 }
@@ -124,16 +130,29 @@ ShapedText ShapeText(FontSet& fonts, const ShapeRequest& request) {
         if (scriptOf[i] != runScript) {
             runScript = scriptOf[i];
             runLanguage = ScriptLanguage(runScript, request.language);
-            runFace = runLanguage.empty() ? latin : runLanguage == "?" ? -1 : fonts.FaceForLanguage(runLanguage, request.bold);
+            runFace = runLanguage.empty()  ? latin
+                      : runLanguage == "?" ? -1
+                                           : fonts.FaceForLanguage(runLanguage, request.bold);
         }
         uint32_t cp = cps[i].value;
-        if (i > 0 && IsMark(cp) && scriptOf[i] == scriptOf[i - 1]) { faceOf[i] = faceOf[i - 1]; continue; }
-        if (cp < 0x20) { faceOf[i] = runFace >= 0 ? runFace : latin; continue; }
-        if (runFace >= 0 && fonts.HasGlyph(runFace, cp)) { faceOf[i] = runFace; continue; }
+        if (i > 0 && IsMark(cp) && scriptOf[i] == scriptOf[i - 1]) {
+            faceOf[i] = faceOf[i - 1];
+            continue;
+        }
+        if (cp < 0x20) {
+            faceOf[i] = runFace >= 0 ? runFace : latin;
+            continue;
+        }
+        if (runFace >= 0 && fonts.HasGlyph(runFace, cp)) {
+            faceOf[i] = runFace;
+            continue;
+        }
         const std::string& prefer = runLanguage.empty() || runLanguage == "?" ? request.language : runLanguage;
         int fallback = fonts.FaceForCodepoint(cp, prefer, request.bold);
-        if (fallback >= 0) faceOf[i] = fallback;
-        else ++out.missing;
+        if (fallback >= 0)
+            faceOf[i] = fallback;
+        else
+            ++out.missing;
     }
 
     hb_language_t language = hb_language_from_string(request.language.c_str(), -1);

@@ -10,10 +10,10 @@ class FontSet;
 
 /// One positioned glyph of a shaped line. Positions are pixels with y up from the baseline.
 struct ShapedGlyph {
-    int face = -1;          ///< face id in the FontSet
-    uint32_t glyph = 0;     ///< glyph index in that face
-    uint32_t cluster = 0;   ///< byte offset of the first character it came from
-    float x = 0.0f;         ///< pen position plus the glyph's offset
+    int face = -1;         ///< face id in the FontSet
+    uint32_t glyph = 0;    ///< glyph index in that face
+    uint32_t cluster = 0;  ///< byte offset of the first character it came from
+    float x = 0.0f;        ///< pen position plus the glyph's offset
     float y = 0.0f;
     float advance = 0.0f;
 };
@@ -25,7 +25,7 @@ struct ShapedText {
     float ascent = 0.0f;   ///< above the baseline, pixels (the tallest face used)
     float descent = 0.0f;  ///< below the baseline, positive pixels
     int pixelSize = 0;
-    int missing = 0;       ///< characters no font could show (drawn as the first font's .notdef)
+    int missing = 0;  ///< characters no font could show (drawn as the first font's .notdef)
 };
 
 /// What to shape: UTF-8 text (one line; '\n' is not a break here), its language, size and weight.

@@ -34,7 +34,9 @@ void Pointer::Poll() {
     s.current = std::move(next);
 }
 
-int Pointer::Attach(Engine& engine) { return engine.AddHook(Phase::Input, [] { Pointer::Poll(); }); }
+int Pointer::Attach(Engine& engine) {
+    return engine.AddHook(Phase::Input, [] { Pointer::Poll(); });
+}
 
 void Pointer::Reset() {
     PointerState& s = State();

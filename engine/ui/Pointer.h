@@ -24,10 +24,10 @@ struct Touch {
 /// What the pointer did during one frame: the primary mouse button and the fingers, as the platform
 /// reports them. Positions are screen pixels from the bottom-left corner.
 struct PointerFrame {
-    bool buttonDown = false;  ///< the primary button went down this frame
-    bool buttonUp = false;    ///< the primary button went up this frame
-    bool buttonHeld = false;  ///< the primary button is down at the end of this frame
-    glm::vec2 position{0.0f};  ///< the mouse position (or the first finger's)
+    bool buttonDown = false;     ///< the primary button went down this frame
+    bool buttonUp = false;       ///< the primary button went up this frame
+    bool buttonHeld = false;     ///< the primary button is down at the end of this frame
+    glm::vec2 position{0.0f};    ///< the mouse position (or the first finger's)
     std::vector<Touch> touches;  ///< fingers in contact or lifted this frame, first finger first
 };
 

@@ -15,7 +15,9 @@ struct ScreenRect {
     glm::vec2 size{0.0f};
     glm::vec2 Center() const { return min + size * 0.5f; }
     glm::vec2 Max() const { return min + size; }
-    bool Contains(glm::vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y; }
+    bool Contains(glm::vec2 p) const {
+        return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y;
+    }
 };
 
 /// The layout of a user-interface element inside its parent's rectangle, in canvas units.

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "engine/core/Engine.h"
 #include <algorithm>
+#include "engine/core/Engine.h"
 #include "engine/ui/Screen.h"
 
 namespace engine {
@@ -25,7 +25,8 @@ bool Open(const WindowDef& def, SDL_Window*& window, SDL_GLContext& context, std
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (def.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (def.offscreen) flags |= SDL_WINDOW_HIDDEN;
-    window = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, def.width, def.height, flags);
+    window = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, def.width, def.height,
+                              flags);
     if (!window) {
         error = std::string("SDL window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -69,8 +70,9 @@ Result<std::unique_ptr<Window>> Window::Create(const WindowDef& def) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         ok = Open(def, w->window_, context, error);
         if (!ok) {
-            return R::Fail("offscreen rendering is not available here: " + (first.empty() ? std::string() : first + "; ") +
-                           "EGL offscreen: " + error + ". Run under xvfb-run (Xvfb with Mesa) instead.");
+            return R::Fail(
+                "offscreen rendering is not available here: " + (first.empty() ? std::string() : first + "; ") +
+                "EGL offscreen: " + error + ". Run under xvfb-run (Xvfb with Mesa) instead.");
         }
     }
     if (!ok) return R::Fail(error);
@@ -124,10 +126,14 @@ bool Window::PumpEvents() {
     glm::ivec2 size = DrawableSize();
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: open = false; break;
+            case SDL_QUIT:
+                open = false;
+                break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetPaused(true);
-                else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetPaused(false);
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                    SetPaused(true);
+                else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                    SetPaused(false);
                 else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     size = DrawableSize();
                     Screen::SetSize(size.x, size.y);
@@ -139,8 +145,9 @@ bool Window::PumpEvents() {
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-                queue_->events.push_back({e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Kind::Press : PointerEvent::Kind::Release,
-                                          MousePixel(e.button.x, e.button.y), false});
+                queue_->events.push_back(
+                    {e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Kind::Press : PointerEvent::Kind::Release,
+                     MousePixel(e.button.x, e.button.y), false});
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
@@ -152,7 +159,8 @@ bool Window::PumpEvents() {
                 long long id = static_cast<long long>(e.tfinger.fingerId);
                 if (e.type == SDL_FINGERDOWN && firstFinger_ < 0) firstFinger_ = id;
                 if (id != firstFinger_) break;  // only the first finger acts
-                glm::vec2 p(e.tfinger.x * static_cast<float>(size.x), (1.0f - e.tfinger.y) * static_cast<float>(size.y));
+                glm::vec2 p(e.tfinger.x * static_cast<float>(size.x),
+                            (1.0f - e.tfinger.y) * static_cast<float>(size.y));
                 PointerEvent::Kind kind = e.type == SDL_FINGERDOWN ? PointerEvent::Kind::Press
                                           : e.type == SDL_FINGERUP ? PointerEvent::Kind::Release
                                                                    : PointerEvent::Kind::Move;
@@ -160,7 +168,8 @@ bool Window::PumpEvents() {
                 queue_->events.push_back({kind, p, true});
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
     return open;

@@ -16,7 +16,7 @@ namespace engine {
 /// How to open the window.
 struct WindowDef {
     std::string title = "Counterpose";
-    int width = 540;   ///< portrait phone proportions
+    int width = 540;  ///< portrait phone proportions
     int height = 960;
     bool resizable = true;
     /// Scripted runs: no visible window. With a display (Xvfb too) the window is created hidden;

@@ -23,9 +23,12 @@ void WindowPointer::Poll(const PointerFrame& previous, PointerFrame& next) {
         if (e.finger) {
             fingerSeen = true;
             // The first edge of the frame wins, except that an end always shows.
-            if (e.kind == PointerEvent::Kind::Press) phase = TouchPhase::Began;
-            else if (e.kind == PointerEvent::Kind::Release) phase = TouchPhase::Ended;
-            else if (phase == TouchPhase::Stationary) phase = TouchPhase::Moved;
+            if (e.kind == PointerEvent::Kind::Press)
+                phase = TouchPhase::Began;
+            else if (e.kind == PointerEvent::Kind::Release)
+                phase = TouchPhase::Ended;
+            else if (phase == TouchPhase::Stationary)
+                phase = TouchPhase::Moved;
         }
     }
     next.buttonHeld = held;

@@ -1,5 +1,6 @@
 #include "audio/Sound.h"
 
+#include "audio/ActionNumChange.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
@@ -8,7 +9,6 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/Events.h"
 #include "engine/platform/Prefs.h"
-#include "audio/ActionNumChange.h"
 
 namespace {
 

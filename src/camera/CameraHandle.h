@@ -3,11 +3,13 @@
 #include <glm/vec3.hpp>
 
 #include "camera/CameraState.h"
-#include "engine/core/Ref.h"
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 
 class CameraFollow;
-namespace engine { class GameObject; }
+namespace engine {
+class GameObject;
+}
 
 /// The camera rig: keeps its object (the main camera) at an offset from a look target, built from three
 /// distances along the target's own axes (they give the direction) and a length (the size), and turns it

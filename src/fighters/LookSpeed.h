@@ -23,8 +23,8 @@ public:
     struct CameraView {
         glm::vec3 position{0.0f};
         glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};  ///< looks along its +z, up along its +y
-        float verticalFov = 60.0f;                     ///< degrees
-        float aspect = 1080.0f / 1920.0f;              ///< width / height
+        float verticalFov = 60.0f;                   ///< degrees
+        float aspect = 1080.0f / 1920.0f;            ///< width / height
         float nearPlane = 0.1f;
         float farPlane = 200.0f;
 

@@ -73,8 +73,8 @@ void Role::CreateRoleWithID(int roleID, RoleTpye roleType) {
     if (roleType == RoleTpye::RoleAttack) list = &roleAttackObj;
     if (roleType == RoleTpye::RoleDefense) list = &roleDefenseObj;
     if (!list) {
-        engine::Log("Role: no model list for role type " + std::to_string(static_cast<int>(roleType)) +
-                    " (id " + std::to_string(roleID) + ")");
+        engine::Log("Role: no model list for role type " + std::to_string(static_cast<int>(roleType)) + " (id " +
+                    std::to_string(roleID) + ")");
         return;
     }
     if (list->empty()) {
@@ -86,7 +86,8 @@ void Role::CreateRoleWithID(int roleID, RoleTpye roleType) {
     int index = engine::Prefs::GetInt(key, -1);
     // A stored index that no longer names a model (the list shrank) is drawn again like a fresh one.
     if (index < 0 || index >= size) {
-        if (index != -1) engine::Log("Role: stored model " + std::to_string(index) + " under \"" + key + "\" is out of range");
+        if (index != -1)
+            engine::Log("Role: stored model " + std::to_string(index) + " under \"" + key + "\" is out of range");
         index = static_cast<int>(Tools::NewRandom().Below(static_cast<std::uint64_t>(size)));
         engine::Prefs::SetInt(key, index);
     }
@@ -168,8 +169,9 @@ void Role::RetargetMuscles(const std::vector<Transform*>& modelList) {
         }
         if (!match || !bone) {
             // Contacts on this bone would never be seen: a template fault worth a loud line.
-            engine::Log("Role: muscle \"" + muscleName + "\" of \"" + gameObject().name + "\" matches no model bone (target \"" +
-                        (old ? old->gameObject().name : std::string("none")) + "\")");
+            engine::Log("Role: muscle \"" + muscleName + "\" of \"" + gameObject().name +
+                        "\" matches no model bone (target \"" + (old ? old->gameObject().name : std::string("none")) +
+                        "\")");
             continue;
         }
         rig.SetMuscleTarget(i, match);
@@ -178,8 +180,8 @@ void Role::RetargetMuscles(const std::vector<Transform*>& modelList) {
         roleBones.push_back(relay);
         const Transform& t = bone->transform();
         if (!lastBonesPosRotate.emplace(relay->currentBones, PosAndRotate(t.Position(), t.Rotation())).second) {
-            engine::Log("Role: bone " + std::to_string(static_cast<int>(relay->currentBones)) + " of \"" + gameObject().name +
-                        "\" has a second relay (\"" + muscleName + "\")");
+            engine::Log("Role: bone " + std::to_string(static_cast<int>(relay->currentBones)) + " of \"" +
+                        gameObject().name + "\" has a second relay (\"" + muscleName + "\")");
         }
     }
 }
@@ -195,7 +197,8 @@ void Role::MakeAllBonesLive() {
             }
         }
         // The physical bone's collider lives on the ragdoll's body for its muscle.
-        if (rig && rig->IsBuilt() && physics) physics->World().SetColliderEnabled(rig->Get().MuscleBody(relay->roleMuscle), true);
+        if (rig && rig->IsBuilt() && physics)
+            physics->World().SetColliderEnabled(rig->Get().MuscleBody(relay->roleMuscle), true);
     }
 }
 

@@ -52,18 +52,42 @@ void RoleAttackControl::RegRoleAnimator(engine::AnimatorComponent* animator, Rol
 bool RoleAttackControl::GetAnimatorClip(int clipType, int clipIndex) {
     const std::vector<ActionClip>* table = nullptr;
     switch (clipType) {
-        case 0: table = &animationElbowClip; break;
-        case 1: table = &animationHandDownClip; break;
-        case 2: table = &animationHandDunClip; break;
-        case 3: table = &animationHandMidClip; break;
-        case 4: table = &animationHandTopClip; break;
-        case 5: table = &animationHandClip; break;
-        case 6: table = &animationLegDownClip; break;
-        case 7: table = &animationLegDunClip; break;
-        case 8: table = &animationLegJumpClip; break;
-        case 9: table = &animationLegMidClip; break;
-        case 10: table = &animationLegTopClip; break;
-        default: showClip = tipClip; return true;
+        case 0:
+            table = &animationElbowClip;
+            break;
+        case 1:
+            table = &animationHandDownClip;
+            break;
+        case 2:
+            table = &animationHandDunClip;
+            break;
+        case 3:
+            table = &animationHandMidClip;
+            break;
+        case 4:
+            table = &animationHandTopClip;
+            break;
+        case 5:
+            table = &animationHandClip;
+            break;
+        case 6:
+            table = &animationLegDownClip;
+            break;
+        case 7:
+            table = &animationLegDunClip;
+            break;
+        case 8:
+            table = &animationLegJumpClip;
+            break;
+        case 9:
+            table = &animationLegMidClip;
+            break;
+        case 10:
+            table = &animationLegTopClip;
+            break;
+        default:
+            showClip = tipClip;
+            return true;
     }
     if (clipIndex < 0 || clipIndex >= static_cast<int>(table->size())) return false;
     showClip = (*table)[static_cast<std::size_t>(clipIndex)];
@@ -212,10 +236,17 @@ void RoleAttackControl::ChangeRoleToWalk() {
 
 void RoleAttackControl::ToFight() {
     switch (showClip.actionReady) {
-        case ActionReady::ReadyStand: ShowRoleAction(RoleAction::AttackIdle); break;
-        case ActionReady::ReadyDun: ShowRoleAction(RoleAction::AttackIdleDun); break;
-        case ActionReady::ReadyLower: ShowRoleAction(RoleAction::AttackIdleLower); break;
-        default: break;  // no such stance: the attacker never attacks
+        case ActionReady::ReadyStand:
+            ShowRoleAction(RoleAction::AttackIdle);
+            break;
+        case ActionReady::ReadyDun:
+            ShowRoleAction(RoleAction::AttackIdleDun);
+            break;
+        case ActionReady::ReadyLower:
+            ShowRoleAction(RoleAction::AttackIdleLower);
+            break;
+        default:
+            break;  // no such stance: the attacker never attacks
     }
 }
 

@@ -35,11 +35,11 @@ inline constexpr int kLoopSpan = 10;  ///< a loop's base is a multiple of this
 inline constexpr int kRightLoop = 0;  ///< base of the loop that turns right first
 inline constexpr int kLeftLoop = 10;  ///< base of the loop that turns left first
 // The step within a loop (roleStateID % kLoopSpan).
-inline constexpr int kChosen = 5;     ///< the loop was picked; its first turn is requested
-inline constexpr int kTurnOut = 4;    ///< the first 90 degree turn was entered; walk out next
-inline constexpr int kWalkOut = 3;    ///< walking out; the 180 degree turn next
-inline constexpr int kTurnBack = 2;   ///< the 180 degree turn was entered; walk back next
-inline constexpr int kWalkBack = 1;   ///< walking back; the last 90 degree turn next, then idle
+inline constexpr int kChosen = 5;    ///< the loop was picked; its first turn is requested
+inline constexpr int kTurnOut = 4;   ///< the first 90 degree turn was entered; walk out next
+inline constexpr int kWalkOut = 3;   ///< walking out; the 180 degree turn next
+inline constexpr int kTurnBack = 2;  ///< the 180 degree turn was entered; walk back next
+inline constexpr int kWalkBack = 1;  ///< walking back; the last 90 degree turn next, then idle
 // The values, one per loop and step.
 inline constexpr int kRightChosen = kRightLoop + kChosen;
 inline constexpr int kRightTurnOut = kRightLoop + kTurnOut;
@@ -106,22 +106,22 @@ public:
     glm::vec3 EndNextStatePos{0.0f};    ///< root position the current state ends at (the ideal path)
     glm::quat BeginNexeStateRotate{1.0f, 0.0f, 0.0f, 0.0f};  ///< root rotation at the state's start
     glm::quat EndNexeStateRotate{1.0f, 0.0f, 0.0f, 0.0f};    ///< root rotation the state ends at
-    float StateTimeLag = 0.0f;          ///< seconds: length of the last state transition
-    float BeginNextStateTime = 0.0f;    ///< game time the last state was entered
-    float CurrentStateTime = 0.0f;      ///< game time the last state was left
-    std::string CurrentStateTag;        ///< tag of the state the root motion follows
-    std::string NextStateTag;           ///< tag of the state most recently entered
-    bool ReCalRotatePos = true;         ///< compute the motion targets when the next state is entered
-    ActionTimeList actionTakeTime;      ///< clip length by tag ("Attack" for the level's attack)
-    glm::vec3 roleAttackPos{0.0f};      ///< where the attacker attacks from
+    float StateTimeLag = 0.0f;                               ///< seconds: length of the last state transition
+    float BeginNextStateTime = 0.0f;                         ///< game time the last state was entered
+    float CurrentStateTime = 0.0f;                           ///< game time the last state was left
+    std::string CurrentStateTag;                             ///< tag of the state the root motion follows
+    std::string NextStateTag;                                ///< tag of the state most recently entered
+    bool ReCalRotatePos = true;                          ///< compute the motion targets when the next state is entered
+    ActionTimeList actionTakeTime;                       ///< clip length by tag ("Attack" for the level's attack)
+    glm::vec3 roleAttackPos{0.0f};                       ///< where the attacker attacks from
     glm::quat roleAttackRotate{1.0f, 0.0f, 0.0f, 0.0f};  ///< the attacker's facing when it attacks
     /// Set by the coordinator's ready phase; invoked each time the attacker stands ready to attack.
     std::function<void()> ReadyFinishCallBack;
-    bool inBalance = true;              ///< the attacker is on its feet
-    bool inDeath = false;               ///< the attacker has been dealt the finishing blow
-    bool fightInSpeak = false;          ///< the show move at the attack position has been made
-    glm::vec3 startPos{0.0f};           ///< root position at the first frame
-    bool inFirstTime = true;            ///< the first idle decision has not been taken yet
+    bool inBalance = true;      ///< the attacker is on its feet
+    bool inDeath = false;       ///< the attacker has been dealt the finishing blow
+    bool fightInSpeak = false;  ///< the show move at the attack position has been made
+    glm::vec3 startPos{0.0f};   ///< root position at the first frame
+    bool inFirstTime = true;    ///< the first idle decision has not been taken yet
 
     // --- actions ---
     /// Wires the attacker: picks the level's attack, overrides the controller's "Attack" clip with it,

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr glm::vec3 kTowardDefender{0.0f, 0.0f, -1.0f};
-constexpr float kPaceLength = 1.15f;     // one leg of a pacing loop, world units
+constexpr float kPaceLength = 1.15f;      // one leg of a pacing loop, world units
 constexpr float kSlowAttackTime = 15.0f;  // seconds the whole attack clip takes in slow motion
 constexpr float kMidFightTime = 12.0f;    // seconds after which an undecided attack hurries
 constexpr float kReadyDistance = 0.05f;   // closer than this, the attacker already stands in place

@@ -131,7 +131,8 @@ void RoleControl::MoveRoleBodyBone(glm::vec2 screenPos) {
 
 void RoleControl::EndMoveBodyBone() {
     // Owned by this coordinator: the pending call dies with the scene.
-    DelayCall(0.2f, [this]() { inHandleCollider = true; }, this, *this);
+    DelayCall(
+        0.2f, [this]() { inHandleCollider = true; }, this, *this);
     if (roleDefenseControl) roleDefenseControl->EndMoveBodyBone();
     if (roleAttackControl) roleAttackControl->SetFightSpeed(FightSpeed::InUserTouchEnd);
 }

@@ -51,17 +51,17 @@ public:
     std::shared_ptr<const engine::RuntimeAnimatorController> attackAnimatorController;
 
     // --- built at scene start ---
-    engine::Ref<Role> roleDefenseShow;               ///< the defender body
-    engine::Ref<Role> roleAttackShow;                ///< the attacker body
+    engine::Ref<Role> roleDefenseShow;                   ///< the defender body
+    engine::Ref<Role> roleAttackShow;                    ///< the attacker body
     engine::Ref<RoleDefenseControl> roleDefenseControl;  ///< the defender's posing component
     engine::Ref<RoleAttackControl> roleAttackControl;    ///< the attacker's action controller
 
     // --- fight state ---
-    bool attackInReady = false;          ///< the attacker stands at its attack position, ready
-    bool defenseInReady = false;         ///< the defender is on its feet and may be attacked
-    std::function<void()> fightBeginCall;  ///< the play screen's callback, run once each attack has begun
-    bool inHandleCollider = true;        ///< contacts are evaluated (false while the player drags)
-    bool inDeath = false;                ///< the counter has landed: no further contact is evaluated
+    bool attackInReady = false;                      ///< the attacker stands at its attack position, ready
+    bool defenseInReady = false;                     ///< the defender is on its feet and may be attacked
+    std::function<void()> fightBeginCall;            ///< the play screen's callback, run once each attack has begun
+    bool inHandleCollider = true;                    ///< contacts are evaluated (false while the player drags)
+    bool inDeath = false;                            ///< the counter has landed: no further contact is evaluated
     FightState fightState = FightState::fightReady;  ///< the phase of the current attack
     /// Pairs judged irrelevant, ignored for the rest of the level: defender relay id -> other object ids.
     std::map<int, std::vector<int>> handleList;

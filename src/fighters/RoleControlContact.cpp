@@ -166,9 +166,14 @@ void RoleControl::GetHitState(ColliderCheck* defenseCheck, ColliderCheck* attack
     if (defenseCheck && roleDefenseControl) {
         engine::HumanoidBone controlled = engine::HumanoidBone::RightLittleDistal;  // no relay carries it
         switch (roleDefenseControl->moveBoneItem) {
-            case MoveBoneItem::BoneFoot: controlled = engine::HumanoidBone::LeftFoot; break;
-            case MoveBoneItem::BoneHand: controlled = engine::HumanoidBone::LeftHand; break;
-            case MoveBoneItem::NONE: break;
+            case MoveBoneItem::BoneFoot:
+                controlled = engine::HumanoidBone::LeftFoot;
+                break;
+            case MoveBoneItem::BoneHand:
+                controlled = engine::HumanoidBone::LeftHand;
+                break;
+            case MoveBoneItem::NONE:
+                break;
         }
         defenseToAttack = defenseCheck->currentBones == controlled;
     }

@@ -12,13 +12,13 @@
 
 #include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
-#include "fighters/RoleControl.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
 #include "engine/ik/BipedIK.h"
 #include "engine/scene/AnimatorComponent.h"
 #include "engine/scene/Rigidbody.h"
+#include "fighters/RoleControl.h"
 #include "util/Tools.h"
 
 using engine::HumanoidBone;
@@ -140,9 +140,12 @@ void RoleDefenseControl::EndMoveBodyBone() {
 
 HumanoidBone RoleDefenseControl::CurrentMoveBone() const {
     switch (moveBoneItem) {
-        case MoveBoneItem::BoneFoot: return HumanoidBone::LeftFoot;
-        case MoveBoneItem::BoneHand: return HumanoidBone::LeftHand;
-        case MoveBoneItem::NONE: break;
+        case MoveBoneItem::BoneFoot:
+            return HumanoidBone::LeftFoot;
+        case MoveBoneItem::BoneHand:
+            return HumanoidBone::LeftHand;
+        case MoveBoneItem::NONE:
+            break;
     }
     // A bone no collision relay of the defender carries: "no limb".
     return HumanoidBone::RightLittleDistal;
@@ -167,8 +170,8 @@ glm::vec2 RoleDefenseControl::GetMoveLengthInNode(const engine::GameObject* move
     // Pixels per world unit along +z at the node's depth; both finger axes use this horizontal scale.
     const glm::vec3 p = moveNode->transform().Position();
     const MainCameraProjection& camera = MainCamera();
-    const float k = std::abs(camera.WorldToScreenPoint(p + glm::vec3(0.0f, 0.0f, 1.0f)).x -
-                             camera.WorldToScreenPoint(p).x);
+    const float k =
+        std::abs(camera.WorldToScreenPoint(p + glm::vec3(0.0f, 0.0f, 1.0f)).x - camera.WorldToScreenPoint(p).x);
     // A camera that shows no +z extent gives no usable scale: the finger then moves nothing.
     if (!(k > 1e-6f)) return {0.0f, 0.0f};
     return {screenPos.x / k, screenPos.y / k};
@@ -177,9 +180,14 @@ glm::vec2 RoleDefenseControl::GetMoveLengthInNode(const engine::GameObject* move
 void RoleDefenseControl::MoveRoleBodyBone(glm::vec2 screenPos) {
     engine::Log("MoveBone:" + VectorText(screenPos));
     switch (moveBoneItem) {
-        case MoveBoneItem::BoneHand: MoveBodyHand(screenPos); break;
-        case MoveBoneItem::BoneFoot: MoveBodyFoot(screenPos); break;
-        case MoveBoneItem::NONE: break;
+        case MoveBoneItem::BoneHand:
+            MoveBodyHand(screenPos);
+            break;
+        case MoveBoneItem::BoneFoot:
+            MoveBodyFoot(screenPos);
+            break;
+        case MoveBoneItem::NONE:
+            break;
     }
 }
 

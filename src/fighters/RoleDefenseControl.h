@@ -37,8 +37,8 @@ public:
 /// along -x, so world +z runs to the right of the screen and +y up, as the posing expects.
 class SideViewProjection final : public MainCameraProjection {
 public:
-    glm::vec3 position{4.5f, 1.0f, 0.0f};  ///< camera position, world units (4.5 units off the fight line)
-    float verticalFov = 60.0f;             ///< full vertical field of view, degrees
+    glm::vec3 position{4.5f, 1.0f, 0.0f};    ///< camera position, world units (4.5 units off the fight line)
+    float verticalFov = 60.0f;               ///< full vertical field of view, degrees
     glm::vec2 screenSize{1080.0f, 1920.0f};  ///< pixels (the portrait phone screen of the reference layout)
 
     glm::vec3 WorldToScreenPoint(const glm::vec3& world) const override;
@@ -59,20 +59,20 @@ public:
     // --- References (empty until RegRoleAnimator). Non-owning: the body owns its parts, the coordinator
     // owns the three target objects (they sit under its object).
 
-    engine::Ref<engine::AnimatorComponent> roleAnimator;  ///< the defender's humanoid animator
-    engine::Ref<RoleControl> roleControl;                 ///< the coordinator that registered us
-    engine::BipedIK* bipedIK = nullptr;                 ///< the solver goals of the animator's object
-    engine::Ref<engine::GameObject> leftHandIK;           ///< target of the left-hand goal
-    engine::Ref<engine::GameObject> leftFootIK;           ///< target of the left-foot goal
-    engine::Ref<engine::GameObject> rightFootIK;          ///< target of the right-foot goal
+    engine::Ref<engine::AnimatorComponent> roleAnimator;     ///< the defender's humanoid animator
+    engine::Ref<RoleControl> roleControl;                    ///< the coordinator that registered us
+    engine::BipedIK* bipedIK = nullptr;                      ///< the solver goals of the animator's object
+    engine::Ref<engine::GameObject> leftHandIK;              ///< target of the left-hand goal
+    engine::Ref<engine::GameObject> leftFootIK;              ///< target of the left-foot goal
+    engine::Ref<engine::GameObject> rightFootIK;             ///< target of the right-foot goal
     engine::Ref<engine::CapsuleCollider> roleStandCollider;  ///< stand capsule on this object
-    engine::Ref<engine::Transform> roleHipTrans;          ///< hips (bone 0)
-    engine::Ref<engine::Transform> roleLeftUpperLeg;      ///< bone 1
-    engine::Ref<engine::Transform> roleLeftLowerLeg;      ///< bone 3
-    engine::Ref<engine::Transform> roleRightUpperLeg;     ///< bone 2
-    engine::Ref<engine::Transform> roleRightLowerLeg;     ///< bone 4
-    engine::Ref<engine::Transform> roleLeftFoot;          ///< left toes (19): the point reported as the foot
-    engine::Ref<engine::Transform> roleLeftHand;          ///< left thumb intermediate (25): reported as the hand
+    engine::Ref<engine::Transform> roleHipTrans;             ///< hips (bone 0)
+    engine::Ref<engine::Transform> roleLeftUpperLeg;         ///< bone 1
+    engine::Ref<engine::Transform> roleLeftLowerLeg;         ///< bone 3
+    engine::Ref<engine::Transform> roleRightUpperLeg;        ///< bone 2
+    engine::Ref<engine::Transform> roleRightLowerLeg;        ///< bone 4
+    engine::Ref<engine::Transform> roleLeftFoot;             ///< left toes (19): the point reported as the foot
+    engine::Ref<engine::Transform> roleLeftHand;             ///< left thumb intermediate (25): reported as the hand
 
     // --- Posing state.
 
@@ -83,11 +83,11 @@ public:
     // --- Stance targets (posing writes them) and their eased companions (only the stance pass moves those).
     // Angles in degrees; rotations are extra rotations applied on top of the animated pose.
 
-    glm::vec3 stoopLegAngle{0.0f};                           ///< knee-bend target; only x is used
-    glm::vec3 stoopLegAngleCurrent{0.0f};                    ///< eased knee bend
-    glm::quat stoopHipAngle{1.0f, 0.0f, 0.0f, 0.0f};         ///< target extra rotation of the hips
-    glm::quat stoopHipAngleCurrent{1.0f, 0.0f, 0.0f, 0.0f};  ///< eased hip rotation
-    glm::quat stoopRightLegAngle{1.0f, 0.0f, 0.0f, 0.0f};    ///< target extra rotation of the right upper leg
+    glm::vec3 stoopLegAngle{0.0f};                                ///< knee-bend target; only x is used
+    glm::vec3 stoopLegAngleCurrent{0.0f};                         ///< eased knee bend
+    glm::quat stoopHipAngle{1.0f, 0.0f, 0.0f, 0.0f};              ///< target extra rotation of the hips
+    glm::quat stoopHipAngleCurrent{1.0f, 0.0f, 0.0f, 0.0f};       ///< eased hip rotation
+    glm::quat stoopRightLegAngle{1.0f, 0.0f, 0.0f, 0.0f};         ///< target extra rotation of the right upper leg
     glm::quat stoopRightLegAngleCurrent{1.0f, 0.0f, 0.0f, 0.0f};  ///< eased right-upper-leg rotation
     glm::quat roleStandRotateCurrent{1.0f, 0.0f, 0.0f, 0.0f};     ///< eased local rotation of this object
     glm::quat roleStandRotate{1.0f, 0.0f, 0.0f, 0.0f};            ///< target local rotation of this object

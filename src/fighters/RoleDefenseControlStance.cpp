@@ -8,8 +8,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
-#include "engine/scene/AnimatorComponent.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/AnimatorComponent.h"
 #include "engine/scene/Rigidbody.h"
 #include "engine/tween/Tween.h"
 #include "fighters/RoleDefenseControl.h"
@@ -111,8 +111,9 @@ void RoleDefenseControl::StanceRelease(const StanceSnapshot& snapshot, float val
 void RoleDefenseControl::ResetRoleStand() {
     engine::Log("Back____Finish");
     const StanceSnapshot snapshot = TakeSnapshot();
-    engine::Tween::Value(0.0f, 1.0f, 0.2f, [this, snapshot](float v) { StanceRelease(snapshot, v); })
-        .SetLink(LifeToken());
+    engine::Tween::Value(0.0f, 1.0f, 0.2f, [this, snapshot](float v) {
+        StanceRelease(snapshot, v);
+    }).SetLink(LifeToken());
 }
 
 void RoleDefenseControl::SetRoleWin(std::function<void()> showWinFinish) {

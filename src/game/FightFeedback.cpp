@@ -30,15 +30,42 @@ namespace {
 // Block: a crisp clank, small and cool. Hit: a heavy red thud on the defender. Counter: the biggest
 // of all, a golden burst and a white flash, then the fall.
 const FightFeedback::Feel kFeels[] = {
-    {.kind = "block", .hitStopSeconds = 0.06, .kick = 0.035f, .rollDegrees = 0.6f, .kickSeconds = 0.18f,
-     .markSprite = "impact_block", .markColour = {0.55f, 0.9f, 1.0f, 1.0f}, .markSize = 250.0f, .markSeconds = 0.3f,
-     .flashSprite = "", .flashColour = {0.6f, 0.85f, 1.0f, 0.12f}, .flashSeconds = 0.12f},
-    {.kind = "hit", .hitStopSeconds = 0.09, .kick = 0.07f, .rollDegrees = 1.6f, .kickSeconds = 0.25f,
-     .markSprite = "impact_hit", .markColour = {0.95f, 0.12f, 0.1f, 1.0f}, .markSize = 300.0f, .markSeconds = 0.45f,
-     .flashSprite = "flash_vignette", .flashColour = {0.85f, 0.0f, 0.0f, 0.55f}, .flashSeconds = 0.35f},
-    {.kind = "counter", .hitStopSeconds = 0.12, .kick = 0.12f, .rollDegrees = 2.5f, .kickSeconds = 0.3f,
-     .markSprite = "impact_counter", .markColour = {1.0f, 0.82f, 0.2f, 1.0f}, .markSize = 480.0f, .markSeconds = 0.5f,
-     .flashSprite = "", .flashColour = {1.0f, 0.97f, 0.85f, 0.6f}, .flashSeconds = 0.25f},
+    {.kind = "block",
+     .hitStopSeconds = 0.06,
+     .kick = 0.035f,
+     .rollDegrees = 0.6f,
+     .kickSeconds = 0.18f,
+     .markSprite = "impact_block",
+     .markColour = {0.55f, 0.9f, 1.0f, 1.0f},
+     .markSize = 250.0f,
+     .markSeconds = 0.3f,
+     .flashSprite = "",
+     .flashColour = {0.6f, 0.85f, 1.0f, 0.12f},
+     .flashSeconds = 0.12f},
+    {.kind = "hit",
+     .hitStopSeconds = 0.09,
+     .kick = 0.07f,
+     .rollDegrees = 1.6f,
+     .kickSeconds = 0.25f,
+     .markSprite = "impact_hit",
+     .markColour = {0.95f, 0.12f, 0.1f, 1.0f},
+     .markSize = 300.0f,
+     .markSeconds = 0.45f,
+     .flashSprite = "flash_vignette",
+     .flashColour = {0.85f, 0.0f, 0.0f, 0.55f},
+     .flashSeconds = 0.35f},
+    {.kind = "counter",
+     .hitStopSeconds = 0.12,
+     .kick = 0.12f,
+     .rollDegrees = 2.5f,
+     .kickSeconds = 0.3f,
+     .markSprite = "impact_counter",
+     .markColour = {1.0f, 0.82f, 0.2f, 1.0f},
+     .markSize = 480.0f,
+     .markSeconds = 0.5f,
+     .flashSprite = "",
+     .flashColour = {1.0f, 0.97f, 0.85f, 0.6f},
+     .flashSeconds = 0.25f},
 };
 
 /// Bone displacement per frame at which a kick is at its strongest (world units).
@@ -96,8 +123,8 @@ void FightFeedback::OnImpact(const char* kind, glm::vec3 point, float strength) 
     const bool finite = std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
     if (!finite) return;
     if (!std::isfinite(strength) || strength < 0.0f) strength = 0.0f;
-    engine::Events::Emit("impact", {{"kind", feel->kind}, {"x", point.x}, {"y", point.y}, {"z", point.z},
-                                    {"strength", strength}});
+    engine::Events::Emit(
+        "impact", {{"kind", feel->kind}, {"x", point.x}, {"y", point.y}, {"z", point.z}, {"strength", strength}});
 
     last_ = feel;
     point_ = point;
@@ -227,7 +254,8 @@ void FightFeedback::UpdateRing() {
     counterRing->SetAnchors(marker->anchorMin);
     ringImage->fillAmount = ringProgress_;
     // From orange toward gold as the counter nears.
-    ringImage->color = glm::mix(glm::vec4(1.0f, 0.55f, 0.15f, 0.95f), glm::vec4(1.0f, 0.9f, 0.25f, 1.0f), ringProgress_);
+    ringImage->color =
+        glm::mix(glm::vec4(1.0f, 0.55f, 0.15f, 0.95f), glm::vec4(1.0f, 0.9f, 0.25f, 1.0f), ringProgress_);
 }
 
 void FightFeedback::UpdateCamera(float dt) {

@@ -32,17 +32,17 @@ class FightFeedback : public engine::Component {
 public:
     /// How one kind of impact feels.
     struct Feel {
-        const char* kind;          ///< "block", "hit" or "counter"
-        double hitStopSeconds;     ///< wall time the window holds the picture
-        float kick;                ///< camera kick at its peak, world units (scaled by the impact)
-        float rollDegrees;         ///< roll of the kick at its peak
-        float kickSeconds;         ///< how long the kick lasts (game time)
-        const char* markSprite;    ///< the mark's painter
+        const char* kind;        ///< "block", "hit" or "counter"
+        double hitStopSeconds;   ///< wall time the window holds the picture
+        float kick;              ///< camera kick at its peak, world units (scaled by the impact)
+        float rollDegrees;       ///< roll of the kick at its peak
+        float kickSeconds;       ///< how long the kick lasts (game time)
+        const char* markSprite;  ///< the mark's painter
         glm::vec4 markColour;
-        float markSize;            ///< canvas units at the impact frame
-        float markSeconds;         ///< the mark grows and fades over this time
-        const char* flashSprite;   ///< the screen flash's painter (empty: a plain tint)
-        glm::vec4 flashColour;     ///< alpha: at the impact frame
+        float markSize;           ///< canvas units at the impact frame
+        float markSeconds;        ///< the mark grows and fades over this time
+        const char* flashSprite;  ///< the screen flash's painter (empty: a plain tint)
+        glm::vec4 flashColour;    ///< alpha: at the impact frame
         float flashSeconds;
     };
     /// The feel of `kind`, or nullptr for anything else.
@@ -55,7 +55,6 @@ public:
     engine::Ref<engine::Image> screenFlash;
     engine::Ref<engine::RectTransform> counterRing;
     engine::Ref<engine::Image> ringImage;
-
 
     /// Wall seconds the window should hold the picture after this frame; taken once (then 0).
     double TakeHitStop();
@@ -95,5 +94,5 @@ private:
     float sinceCounter_ = 0.0f;
     bool fallHeard_ = false;
     glm::vec3 hipsAtCounter_{0.0f};  ///< the follow point at the counter
-    glm::vec3 follow_{0.0f};  ///< the follow's offset in camera space (right, up, forward)
+    glm::vec3 follow_{0.0f};         ///< the follow's offset in camera space (right, up, forward)
 };

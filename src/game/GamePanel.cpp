@@ -18,10 +18,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/Text.h"
+#include "fighters/RoleControl.h"
 #include "game/GameController.h"
 #include "game/GameDefine.h"
 #include "game/GlobalHandle.h"
-#include "fighters/RoleControl.h"
 #include "input/TouchControl.h"
 #include "text/LanguageManage.h"
 
@@ -300,7 +300,8 @@ void GamePanel::GameLevelWin() {
     GlobalHandle::PlayEffect(&Sound::GameWin);
     // Owned by the hub: a reload within the second finds the button gone and does nothing.
     engine::Ref<engine::Button> next = nextBtn;
-    Delay(1.0f, [next] { SetShown(next.Get(), true); }, nullptr, *this);
+    Delay(
+        1.0f, [next] { SetShown(next.Get(), true); }, nullptr, *this);
 }
 
 void GamePanel::GameNextLevel() { LeaveLevel(false); }

@@ -5,7 +5,9 @@
 namespace {
 
 // The first finger's entry this frame, or nullptr when no finger reports.
-const engine::Touch* FirstFinger(const engine::PointerFrame& p) { return p.touches.empty() ? nullptr : &p.touches.front(); }
+const engine::Touch* FirstFinger(const engine::PointerFrame& p) {
+    return p.touches.empty() ? nullptr : &p.touches.front();
+}
 
 }  // namespace
 

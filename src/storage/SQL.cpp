@@ -107,17 +107,16 @@ bool SQL::InitSQL() {
 
 bool SQL::RunInit() {
     bool ok = true;
-    bool ran = ExeSQL("Select count(*) from sqlite_master where type = 'table' and name = 'Userinfo' ", {},
-                      [&](Rows& rows) {
-                          if (rows[0]["count(*)"] == "0") {
-                              ok = ExeSQL(kCreateUserinfo, {}, [&](Rows&) { ok = SaveServerStar(100, 1, -1); });
-                          }
-                      });
+    bool ran =
+        ExeSQL("Select count(*) from sqlite_master where type = 'table' and name = 'Userinfo' ", {}, [&](Rows& rows) {
+            if (rows[0]["count(*)"] == "0") {
+                ok = ExeSQL(kCreateUserinfo, {}, [&](Rows&) { ok = SaveServerStar(100, 1, -1); });
+            }
+        });
     if (!ran || !ok) return false;
-    ran = ExeSQL("Select count(*) from sqlite_master where type = 'table' and name = 'KeyDic' ", {},
-                 [&](Rows& rows) {
-                     if (rows[0]["count(*)"] == "0") ok = ExeSQL(kCreateKeyDic);
-                 });
+    ran = ExeSQL("Select count(*) from sqlite_master where type = 'table' and name = 'KeyDic' ", {}, [&](Rows& rows) {
+        if (rows[0]["count(*)"] == "0") ok = ExeSQL(kCreateKeyDic);
+    });
     return ran && ok;
 }
 
@@ -158,7 +157,8 @@ bool SQL::GetPlayerStar(const std::function<void(int, int)>& callBack) {
         Row& r = rows[0];
         if (r.empty()) return;  // no row: a fresh install's values
         int gameStar = 0, takeStar = 0;
-        parsed = ParseInt(r["ShowAD"], showAD) && ParseInt(r["GameStar"], gameStar) && ParseInt(r["TakeStar"], takeStar);
+        parsed =
+            ParseInt(r["ShowAD"], showAD) && ParseInt(r["GameStar"], gameStar) && ParseInt(r["TakeStar"], takeStar);
         star = std::max(0, gameStar - takeStar);
     });
     if (!ran) return false;

@@ -12,8 +12,8 @@ inline constexpr std::size_t kLanguageCount = 13;
 
 /// One language column: its texts in key order NOWatchAD, RateTitle, RateSure, RateNext, OffLine.
 struct LanguageTexts {
-  TextLanguage language;
-  std::array<std::string_view, 5> texts;
+    TextLanguage language;
+    std::array<std::string_view, 5> texts;
 };
 
 /// Every column, one per TextLanguage in any order.

@@ -10,7 +10,8 @@ engine::GameObject* OverlayShowTip(engine::Scene& scene, const engine::Template&
     if (!root) return nullptr;
     engine::Transform* tipImg = root->transform().Find("Panel/tipImg");
     if (!tipImg) return root;
-    if (auto* tip = tipImg->gameObject().GetComponent<GameTipLayer>()) tip->UpdateTipText(tipString, std::move(removeCall));
+    if (auto* tip = tipImg->gameObject().GetComponent<GameTipLayer>())
+        tip->UpdateTipText(tipString, std::move(removeCall));
     return root;
 }
 

@@ -17,9 +17,10 @@ namespace {
 std::vector<nlohmann::json> RunCommandLine(const std::string& script, int& exitCode) {
     testsupport::TempDir dir;
     std::string error;
-    auto options = app::ParseOptions({"--headless", "--seed", "7", "--data-dir", dir.Path(), "--script",
-                                      std::string(SCENARIO_SCRIPTS) + "/" + script, "--events", dir.File("events.jsonl")},
-                                     error);
+    auto options =
+        app::ParseOptions({"--headless", "--seed", "7", "--data-dir", dir.Path(), "--script",
+                           std::string(SCENARIO_SCRIPTS) + "/" + script, "--events", dir.File("events.jsonl")},
+                          error);
     EXPECT_TRUE(options) << error;
     if (!options) return {};
     engine::SetLogToStderr(false);

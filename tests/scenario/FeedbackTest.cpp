@@ -227,8 +227,10 @@ protected:
     Run PlayWinningLevel() {
         Run run;
         auto each = [&] {
-            run.cameraPositions.push_back(MainCamera::Main() ? MainCamera::Main()->transform().Position() : glm::vec3(-1));
-            run.handMarker.push_back(Panel() && Panel()->touchHandImg ? Panel()->touchHandImg->anchorMin : glm::vec2(-1));
+            run.cameraPositions.push_back(MainCamera::Main() ? MainCamera::Main()->transform().Position()
+                                                             : glm::vec3(-1));
+            run.handMarker.push_back(Panel() && Panel()->touchHandImg ? Panel()->touchHandImg->anchorMin
+                                                                      : glm::vec2(-1));
         };
         std::string error;
         EXPECT_TRUE(RunScript("block.txt", error, each)) << error;

@@ -41,8 +41,10 @@ TEST_F(LevelFlow, TheIntroductoryLevelAsTheFirstPlayerSeesIt) {
         if (!Of("touch_open").empty() && !markersChecked) {
             markersChecked = true;
             // The markers lie on the defender's left hand and foot (they are re-placed every other frame).
-            EXPECT_LT(glm::length(*View().CenterOf("hand") - OnScreen(BoneAt("Defense", HumanoidBone::LeftHand))), 40.f);
-            EXPECT_LT(glm::length(*View().CenterOf("foot") - OnScreen(BoneAt("Defense", HumanoidBone::LeftToes))), 60.f);
+            EXPECT_LT(glm::length(*View().CenterOf("hand") - OnScreen(BoneAt("Defense", HumanoidBone::LeftHand))),
+                      40.f);
+            EXPECT_LT(glm::length(*View().CenterOf("foot") - OnScreen(BoneAt("Defense", HumanoidBone::LeftToes))),
+                      60.f);
             EXPECT_TRUE(View().Shown("hand"));
             EXPECT_TRUE(View().Shown("foot"));
         }
@@ -185,7 +187,8 @@ TEST_F(LevelFlow, ReloadsKeepOneHubAndTheSameLevelSequence) {
 TEST_F(LevelFlow, DelaysOwnedByTheScreenDieWithTheReloadAndTheHubsSurvive) {
     REQUIRE_FIGHT();
     int screenCalls = 0, hubCalls = 0;
-    GlobalHandle::Instance()->DelayCall(0.2f, [&] { ++screenCalls; }, engine::Ref<engine::Component>(Panel()));
+    GlobalHandle::Instance()->DelayCall(
+        0.2f, [&] { ++screenCalls; }, engine::Ref<engine::Component>(Panel()));
     GlobalHandle::Instance()->DelayCall(0.2f, [&] { ++hubCalls; });
     RunSeconds(0.1f);
     Reload();

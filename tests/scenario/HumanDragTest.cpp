@@ -50,8 +50,9 @@ TEST_P(StraightDrag, WinsWithinThreeAttempts) {
     ASSERT_TRUE(RunText("wait 0.5\ntap @help\n", error)) << error;
     for (int attempt = 1; attempt <= 3 && CounterAttempt() == 0; ++attempt) {
         const size_t resolved = Of("attack_resolved").size();
-        ASSERT_TRUE(RunText("wait-for touch_open\n", error, {}, [&] { return Of("attack_resolved").size() > resolved; }))
-            << error;
+        ASSERT_TRUE(RunText("wait-for touch_open\n", error, {}, [&] {
+            return Of("attack_resolved").size() > resolved;
+        })) << error;
         if (Of("attack_resolved").size() > resolved) continue;  // decided before the touch: counted, no drag
         auto aim = app::AttackerPointOnScreen(Scene(), c.part);
         ASSERT_TRUE(aim) << "no " << c.part << " on screen";
@@ -71,12 +72,12 @@ std::string CaseName(const testing::TestParamInfo<DragCase>& info) {
 // One attack per type (mostly the first of its table) and the introductory one, each with a hand and a
 // foot drag that wins it (cp_drags prints the whole catalogue's table).
 const DragCase kCases[] = {
-    {-1000, "hand", "hips"}, {-1000, "foot", "thigh"}, {0, "hand", "hips"},      {0, "foot", "thigh"},
-    {1000, "hand", "hips"},  {1000, "foot", "thigh"},  {2000, "hand", "chest"},  {2000, "foot", "thigh"},
-    {3000, "hand", "chest"},  {3000, "foot", "thigh"},  {4000, "hand", "hips"},   {4000, "foot", "thigh"},
-    {5000, "hand", "hips"},   {5000, "foot", "thigh"},  {6000, "hand", "chest"},  {6000, "foot", "hips"},
-    {7000, "hand", "chest"},  {7000, "foot", "thigh"},   {8000, "hand", "chest"},  {8010, "foot", "knee"},
-    {9000, "hand", "chest"},  {9060, "foot", "hips"},   {10000, "hand", "hips"}, {10000, "foot", "hips"}};
+    {-1000, "hand", "hips"}, {-1000, "foot", "thigh"}, {0, "hand", "hips"},     {0, "foot", "thigh"},
+    {1000, "hand", "hips"},  {1000, "foot", "thigh"},  {2000, "hand", "chest"}, {2000, "foot", "thigh"},
+    {3000, "hand", "chest"}, {3000, "foot", "thigh"},  {4000, "hand", "hips"},  {4000, "foot", "thigh"},
+    {5000, "hand", "hips"},  {5000, "foot", "thigh"},  {6000, "hand", "chest"}, {6000, "foot", "hips"},
+    {7000, "hand", "chest"}, {7000, "foot", "thigh"},  {8000, "hand", "chest"}, {8010, "foot", "knee"},
+    {9000, "hand", "chest"}, {9060, "foot", "hips"},   {10000, "hand", "hips"}, {10000, "foot", "hips"}};
 
 INSTANTIATE_TEST_SUITE_P(OnePerAttackType, StraightDrag, testing::ValuesIn(kCases), CaseName);
 

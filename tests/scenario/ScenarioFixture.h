@@ -14,9 +14,9 @@
 #include <nlohmann/json.hpp>
 
 #include "../support/GameFixture.h"
+#include "apps/counterpose/ScreenView.h"
 #include "apps/counterpose/Script.h"
 #include "apps/counterpose/ScriptRunner.h"
-#include "apps/counterpose/ScreenView.h"
 #include "camera/MainCamera.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"

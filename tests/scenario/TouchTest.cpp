@@ -1,7 +1,7 @@
+#include "../support/FreshContext.h"
 #include "ScenarioFixture.h"
 #include "fighters/FightSpeed.h"
 #include "fighters/RoleAttackControl.h"
-#include "../support/FreshContext.h"
 
 namespace {
 
@@ -48,7 +48,11 @@ TEST_F(TouchRules, ContactsWaitWhileTheFingerIsDownAndForAFifthOfASecondAfter) {
     double pressedAt = -1, releasedAt = -1;
     bool wasHeld = false;
     // (game time, contacts evaluated, highest pair count) after every frame
-    struct Sample { double t; bool evaluated; int count; };
+    struct Sample {
+        double t;
+        bool evaluated;
+        int count;
+    };
     std::vector<Sample> samples;
     ASSERT_TRUE(RunScript("hold_finger.txt", error, [&] {
         double t = engine::Time::GameTimeExact();

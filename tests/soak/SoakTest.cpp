@@ -28,7 +28,8 @@ TEST(Soak, TwoHundredAutoplayedLevels) {
     testsupport::TempDir tmp;
     std::string events = tmp.File("events.jsonl");
     // A small quarantine reaches its steady size within a few levels, so growth after level 10 is ours.
-    std::string cmd = "ASAN_OPTIONS=quarantine_size_mb=8:detect_leaks=1 " + std::string(COUNTERPOSE_BIN) + " --headless --autoplay --levels " + std::to_string(kLevels) +
+    std::string cmd = "ASAN_OPTIONS=quarantine_size_mb=8:detect_leaks=1 " + std::string(COUNTERPOSE_BIN) +
+                      " --headless --autoplay --levels " + std::to_string(kLevels) +
                       " --seed 11 --seconds 60000 --data-dir " + tmp.File("data") + " --events " + events + " 2>" +
                       tmp.File("stderr.txt");
     int status = std::system(cmd.c_str());

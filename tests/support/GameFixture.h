@@ -7,15 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include "FreshContext.h"
+#include "TempDir.h"
 #include "content/PlayScene.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Engine.h"
-#include "engine/runtime/Runtime.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
+#include "engine/runtime/Runtime.h"
 #include "platform/android/NativeCall.h"
-#include "FreshContext.h"
-#include "TempDir.h"
 
 namespace testsupport {
 

@@ -60,14 +60,15 @@ SceneFigure MakeSceneFigure(Runtime& rt, glm::vec3 position, float yawDegrees, u
     f.animator->Animate(0.0f);
 
     GameObject* rig = scene.CreateGameObject("Ragdoll", &f.root->transform());
-    f.ragdoll = rig->AddComponent<RagdollComponent>([&](RagdollComponent& r) {
-        r.def = MakeHumanoidRagdollDef({.group = group});
-    });
+    f.ragdoll = rig->AddComponent<RagdollComponent>(
+        [&](RagdollComponent& r) { r.def = MakeHumanoidRagdollDef({.group = group}); });
     const HumanoidBone targets[] = {
-        HumanoidBone::Hips,         HumanoidBone::LeftUpperLeg, HumanoidBone::RightUpperLeg, HumanoidBone::LeftLowerLeg,
-        HumanoidBone::RightLowerLeg, HumanoidBone::LeftFoot,    HumanoidBone::RightFoot,     HumanoidBone::Spine,
-        HumanoidBone::Chest,        HumanoidBone::Head,         HumanoidBone::LeftUpperArm,  HumanoidBone::RightUpperArm,
-        HumanoidBone::LeftLowerArm, HumanoidBone::RightLowerArm, HumanoidBone::LeftHand,     HumanoidBone::RightHand};
+        HumanoidBone::Hips,         HumanoidBone::LeftUpperLeg,  HumanoidBone::RightUpperLeg,
+        HumanoidBone::LeftLowerLeg, HumanoidBone::RightLowerLeg, HumanoidBone::LeftFoot,
+        HumanoidBone::RightFoot,    HumanoidBone::Spine,         HumanoidBone::Chest,
+        HumanoidBone::Head,         HumanoidBone::LeftUpperArm,  HumanoidBone::RightUpperArm,
+        HumanoidBone::LeftLowerArm, HumanoidBone::RightLowerArm, HumanoidBone::LeftHand,
+        HumanoidBone::RightHand};
     f.ragdoll->SetTargetRoot(&model->transform());
     for (int i = 0; i < f.ragdoll->MuscleCount(); ++i) {
         f.ragdoll->SetMuscleTarget(i, f.animator->GetBoneTransform(targets[i]));

@@ -34,20 +34,20 @@
 #include "apps/counterpose/AutoplayBot.h"
 #include "apps/counterpose/GameSession.h"
 #include "apps/counterpose/Options.h"
+#include "apps/counterpose/ScreenView.h"
 #include "apps/counterpose/Script.h"
 #include "apps/counterpose/ScriptRunner.h"
-#include "apps/counterpose/ScreenView.h"
 #include "content/attacks/AttackCatalogue.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/GameObject.h"
-#include "engine/scene/AnimatorComponent.h"
-#include "engine/scene/RagdollComponent.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Events.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/scene/AnimatorComponent.h"
+#include "engine/scene/RagdollComponent.h"
 #include "engine/ui/Pointer.h"
 #include "engine/ui/Screen.h"
 #include "util/Tools.h"
@@ -109,7 +109,8 @@ Result RunCase(const Case& c, unsigned long long seed, int maxAttempts) {
         engine::Events::SetListener([&](const nlohmann::json& e) {
             pending.push_back(e);
             if (session.bot) session.bot->OnEvent(e);
-            if (std::getenv("CP_DRAGS_DEBUG") && e.value("event", std::string()) != "log") std::fprintf(stderr, "%s\n", e.dump().c_str());
+            if (std::getenv("CP_DRAGS_DEBUG") && e.value("event", std::string()) != "log")
+                std::fprintf(stderr, "%s\n", e.dump().c_str());
             if (runner) runner->OnEvent(e);
         });
         app::ScreenView view(runtime.GetScene());
@@ -118,10 +119,13 @@ Result RunCase(const Case& c, unsigned long long seed, int maxAttempts) {
             for (engine::AnimatorComponent* a : engine::AnimatorComponent::All())
                 for (engine::Transform* t = &a->transform(); t; t = t->Parent())
                     if (t->gameObject().name == "Attack" || t->gameObject().name == "Defense") {
-                        for (auto b : {engine::HumanoidBone::RightHand, engine::HumanoidBone::LeftHand, engine::HumanoidBone::RightLowerArm})
+                        for (auto b : {engine::HumanoidBone::RightHand, engine::HumanoidBone::LeftHand,
+                                       engine::HumanoidBone::RightLowerArm})
                             if (engine::Transform* bt = a->GetBoneTransform(b))
-                                std::fprintf(stderr, "anim %s %s %6.3f %6.3f %6.3f state %s\n", t->gameObject().name.c_str(),
-                                             std::string(engine::HumanoidBoneName(b)).c_str(), bt->Position().x, bt->Position().y, bt->Position().z, "");
+                                std::fprintf(stderr, "anim %s %s %6.3f %6.3f %6.3f state %s\n",
+                                             t->gameObject().name.c_str(),
+                                             std::string(engine::HumanoidBoneName(b)).c_str(), bt->Position().x,
+                                             bt->Position().y, bt->Position().z, "");
                         break;
                     }
             for (engine::RagdollComponent* r : engine::RagdollComponent::All()) {
@@ -136,7 +140,8 @@ Result RunCase(const Case& c, unsigned long long seed, int maxAttempts) {
             for (engine::GameObject* root : runtime.GetScene().RootObjects())
                 for (const char* n : {"leftFootIK", "leftHandIK"})
                     if (engine::Transform* t = root->transform().FindDeep(n))
-                        std::fprintf(stderr, "%s %6.3f %6.3f %6.3f\n", n, t->Position().x, t->Position().y, t->Position().z);
+                        std::fprintf(stderr, "%s %6.3f %6.3f %6.3f\n", n, t->Position().x, t->Position().y,
+                                     t->Position().z);
             for (const char* side : {"Defense", "Attack"})
                 for (engine::GameObject* root : runtime.GetScene().RootObjects())
                     if (engine::Transform* body = root->transform().FindDeep(side))
@@ -191,8 +196,8 @@ Result RunCase(const Case& c, unsigned long long seed, int maxAttempts) {
                 }
                 for (engine::AnimatorComponent* a : engine::AnimatorComponent::All()) {
                     const engine::AnimatorStateInfo st = a->GetAnimator().GetCurrentAnimatorStateInfo(0);
-                    std::fprintf(stderr, " | %s %s %.2f sp %.2f", std::string(st.name).c_str(), std::string(st.tag).c_str(),
-                                 st.normalizedTime, a->GetAnimator().GetSpeed());
+                    std::fprintf(stderr, " | %s %s %.2f sp %.2f", std::string(st.name).c_str(),
+                                 std::string(st.tag).c_str(), st.normalizedTime, a->GetAnimator().GetSpeed());
                 }
                 std::fprintf(stderr, "\n");
             }
@@ -213,9 +218,10 @@ Result RunCase(const Case& c, unsigned long long seed, int maxAttempts) {
                 touchOpened = false;
                 if (std::getenv("CP_DRAGS_DEBUG")) dump();
                 // "centre": the screen centre, where the introductory hint ends.
-                auto aim = c.part == "centre"
-                               ? std::optional<glm::vec2>(glm::vec2(engine::Screen::Width(), engine::Screen::Height()) * 0.5f)
-                               : app::AttackerPointOnScreen(runtime.GetScene(), c.part);
+                auto aim =
+                    c.part == "centre"
+                        ? std::optional<glm::vec2>(glm::vec2(engine::Screen::Width(), engine::Screen::Height()) * 0.5f)
+                        : app::AttackerPointOnScreen(runtime.GetScene(), c.part);
                 if (c.part == "stay") {
                     // Picks the limb and leaves it where it stands.
                     std::string error;
@@ -258,15 +264,23 @@ struct Settings {
 };
 
 const std::map<std::string, std::vector<std::string>>& Parts() {
-    static const std::map<std::string, std::vector<std::string>> parts{
-        {"hand", {"chest", "head", "hips"}}, {"foot", {"hips", "thigh", "knee", "chest"}}};
+    static const std::map<std::string, std::vector<std::string>> parts{{"hand", {"chest", "head", "hips"}},
+                                                                       {"foot", {"hips", "thigh", "knee", "chest"}}};
     return parts;
 }
 
 pid_t Spawn(const std::string& self, const Case& c, const Settings& s, const std::string& out) {
-    std::vector<std::string> args = {self,   "--case",           std::to_string(c.code), c.limb, c.part,
-                                     std::to_string(c.dx), std::to_string(c.dy), "--seed", s.seed,
-                                     "--attempts", std::to_string(s.attempts)};
+    std::vector<std::string> args = {self,
+                                     "--case",
+                                     std::to_string(c.code),
+                                     c.limb,
+                                     c.part,
+                                     std::to_string(c.dx),
+                                     std::to_string(c.dy),
+                                     "--seed",
+                                     s.seed,
+                                     "--attempts",
+                                     std::to_string(s.attempts)};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -319,11 +333,16 @@ int main(int argc, char** argv) {
         if (i + 1 >= argc) return Usage();
         const std::string v = argv[++i];
         double n = 0;
-        if (a == "--seed") s.seed = v;
-        else if (a == "--jobs" && ParseNumber(v.c_str(), n) && n >= 1 && n <= 64) s.jobs = int(n);
-        else if (a == "--only" && ParseNumber(v.c_str(), n)) s.only = int(n);
-        else if (a == "--attempts" && ParseNumber(v.c_str(), n) && n >= 1 && n <= 20) s.attempts = int(n);
-        else if (a == "--offsets") s.allOffsets = v != "0";
+        if (a == "--seed")
+            s.seed = v;
+        else if (a == "--jobs" && ParseNumber(v.c_str(), n) && n >= 1 && n <= 64)
+            s.jobs = int(n);
+        else if (a == "--only" && ParseNumber(v.c_str(), n))
+            s.only = int(n);
+        else if (a == "--attempts" && ParseNumber(v.c_str(), n) && n >= 1 && n <= 20)
+            s.attempts = int(n);
+        else if (a == "--offsets")
+            s.allOffsets = v != "0";
         else if (a == "--limbs") {
             s.limbs.clear();
             std::stringstream list(v);
@@ -331,7 +350,8 @@ int main(int argc, char** argv) {
                 if (limb != "hand" && limb != "foot") return Usage();
                 s.limbs.push_back(limb);
             }
-        } else return Usage();
+        } else
+            return Usage();
     }
     double seed = 1;
     if (!ParseNumber(s.seed.c_str(), seed) || seed < 0) return Usage();
@@ -347,7 +367,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const content::AttackCatalogue& cat = *loaded.Value();
-    struct Attack { int type; std::string name; int code; };
+    struct Attack {
+        int type;
+        std::string name;
+        int code;
+    };
     std::vector<Attack> attacks;
     if (s.only == -100 || s.only == -1) attacks.push_back({-1, cat.TipClip().clip->name, -1000});
     for (int type = 0; type < content::AttackCatalogue::kTypeCount; ++type) {
@@ -360,7 +384,10 @@ int main(int argc, char** argv) {
     }
     std::vector<glm::vec2> offsets{{0, 0}};
     if (s.allOffsets) offsets = {{0, 0}, {60, 0}, {-60, 0}, {0, 60}, {0, -60}};
-    struct Job { size_t attack; Case c; };
+    struct Job {
+        size_t attack;
+        Case c;
+    };
     std::vector<Job> jobs;
     for (size_t a = 0; a < attacks.size(); ++a)
         for (const std::string& limb : s.limbs)
@@ -399,10 +426,10 @@ int main(int argc, char** argv) {
     std::printf("%-5s %-26s %-5s %-6s %-9s %-8s %s\n", "type", "attack", "limb", "part", "offset", "attempts",
                 "outcome");
     // Summary counters.
-    std::map<std::string, std::pair<int, int>> byDrag;             // limb/part/offset -> won, total
-    std::map<size_t, std::map<std::string, bool>> attackLimbWon;   // attack -> limb -> some centred drag won
-    std::map<size_t, std::map<std::string, bool>> attackLimbAny;   // attack -> limb -> any drag won
-    std::map<std::string, std::pair<int, int>> offsetByLimb;       // limb -> won, total among offset drags
+    std::map<std::string, std::pair<int, int>> byDrag;            // limb/part/offset -> won, total
+    std::map<size_t, std::map<std::string, bool>> attackLimbWon;  // attack -> limb -> some centred drag won
+    std::map<size_t, std::map<std::string, bool>> attackLimbAny;  // attack -> limb -> any drag won
+    std::map<std::string, std::pair<int, int>> offsetByLimb;      // limb -> won, total among offset drags
     int early = 0;
     for (size_t j = 0; j < jobs.size(); ++j) {
         const Job& job = jobs[j];
@@ -413,10 +440,12 @@ int main(int argc, char** argv) {
                     job.c.limb.c_str(), job.c.part.c_str(), offset, r.attempts, r.won ? "counter" : r.outcome.c_str(),
                     r.early ? " (resolved before touch_open)" : "");
         early += r.early;
-        auto& d = byDrag[job.c.limb + " to " + job.c.part + (job.c.dx == 0 && job.c.dy == 0 ? " centred" : " off 60px")];
+        auto& d =
+            byDrag[job.c.limb + " to " + job.c.part + (job.c.dx == 0 && job.c.dy == 0 ? " centred" : " off 60px")];
         d.second += 1;
         d.first += r.won;
-        if (job.c.dx == 0 && job.c.dy == 0) attackLimbWon[job.attack][job.c.limb] |= r.won;
+        if (job.c.dx == 0 && job.c.dy == 0)
+            attackLimbWon[job.attack][job.c.limb] |= r.won;
         else {
             offsetByLimb[job.c.limb].second += 1;
             offsetByLimb[job.c.limb].first += r.won;
@@ -446,8 +475,9 @@ int main(int argc, char** argv) {
                 ++failedTypes;
                 std::printf("  attack type %d: no centred %s drag wins\n", type, limb.c_str());
             }
-    std::printf("attack/limb pairs without a winning centred drag: %d of %zu; types without: %d; resolved before "
-                "touch_open: %d\n",
-                failedAttacks, attacks.size() * s.limbs.size(), failedTypes, early);
+    std::printf(
+        "attack/limb pairs without a winning centred drag: %d of %zu; types without: %d; resolved before "
+        "touch_open: %d\n",
+        failedAttacks, attacks.size() * s.limbs.size(), failedTypes, early);
     return failedTypes == 0 && early == 0 ? 0 : 1;
 }

@@ -107,7 +107,8 @@ bool ColourNear(const engine::CapturedImage& image, glm::vec2 at, float radius, 
             int x = static_cast<int>(at.x) + dx, y = static_cast<int>(at.y) + dy;
             if (x < 0 || y < 0 || x >= image.width || y >= image.height || dx * dx + dy * dy > r * r) continue;
             Rgb p = PixelAt(image, x, y);
-            if (std::abs(p.r - colour.r) <= tolerance && std::abs(p.g - colour.g) <= tolerance && std::abs(p.b - colour.b) <= tolerance) {
+            if (std::abs(p.r - colour.r) <= tolerance && std::abs(p.g - colour.g) <= tolerance &&
+                std::abs(p.b - colour.b) <= tolerance) {
                 return true;
             }
         }
@@ -117,8 +118,10 @@ bool ColourNear(const engine::CapturedImage& image, glm::vec2 at, float radius, 
 
 int BrightPixels(const engine::CapturedImage& image, glm::vec2 min, glm::vec2 size, int level) {
     int count = 0;
-    for (int y = std::max(0, static_cast<int>(min.y)); y < std::min(image.height, static_cast<int>(min.y + size.y)); ++y) {
-        for (int x = std::max(0, static_cast<int>(min.x)); x < std::min(image.width, static_cast<int>(min.x + size.x)); ++x) {
+    for (int y = std::max(0, static_cast<int>(min.y)); y < std::min(image.height, static_cast<int>(min.y + size.y));
+         ++y) {
+        for (int x = std::max(0, static_cast<int>(min.x)); x < std::min(image.width, static_cast<int>(min.x + size.x));
+             ++x) {
             Rgb p = PixelAt(image, x, y);
             if (p.r >= level && p.g >= level && p.b >= level) ++count;
         }

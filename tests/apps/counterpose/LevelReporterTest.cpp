@@ -14,16 +14,18 @@ using nlohmann::json;
 
 struct Reported {
     std::vector<std::string> lines;
-    app::LevelReporter reporter{[this](std::string_view l) { lines.emplace_back(l); },
-                                [](int type, int action) { return "A" + std::to_string(type) + "_" + std::to_string(action); }};
+    app::LevelReporter reporter{
+        [this](std::string_view l) { lines.emplace_back(l); },
+        [](int type, int action) { return "A" + std::to_string(type) + "_" + std::to_string(action); }};
     void Feed(const std::vector<json>& events) {
         for (const json& e : events) reporter.OnEvent(e);
     }
 };
 
 json Start(double t, int index, int type, int action) {
-    return {{"event", "level_start"}, {"t", t}, {"level_index", index}, {"attack_type", type}, {"action_id", action},
-            {"code", type * 1000 + action * 10}};
+    return {{"event", "level_start"}, {"t", t},
+            {"level_index", index},   {"attack_type", type},
+            {"action_id", action},    {"code", type * 1000 + action * 10}};
 }
 json Ev(const char* name, double t, json fields = json::object()) {
     fields["event"] = name;
@@ -37,10 +39,10 @@ json Resolved(double t, const char* outcome, int attempts) {
 TEST(LevelReporter, OneLinePerLevelPlayedAndASummary) {
     Reported r;
     r.Feed({Start(0.0, -1, -1, 0), Ev("help", 0.1), Resolved(5.0, "hit", 1), Resolved(9.0, "counter", 2),
-            Ev("win", 10.24, {{"attempts", 2}}), Ev("level_upgrade", 11.0),
-            Start(11.0, 0, 8, 3), Ev("help", 11.2), Resolved(20.0, "block", 1), Ev("skip", 30.0, {{"attempts", 9}}),
-            Start(30.0, 1, 0, 2), Ev("help", 30.1), Resolved(35.0, "counter", 1), Ev("log", 35.5, {{"text", "x"}}),
-            Start(40.0, 2, 3, 1), Ev("help", 40.1), Resolved(44.0, "end", 1)});
+            Ev("win", 10.24, {{"attempts", 2}}), Ev("level_upgrade", 11.0), Start(11.0, 0, 8, 3), Ev("help", 11.2),
+            Resolved(20.0, "block", 1), Ev("skip", 30.0, {{"attempts", 9}}), Start(30.0, 1, 0, 2), Ev("help", 30.1),
+            Resolved(35.0, "counter", 1), Ev("log", 35.5, {{"text", "x"}}), Start(40.0, 2, 3, 1), Ev("help", 40.1),
+            Resolved(44.0, "end", 1)});
     r.reporter.Finish(47.5);
     r.reporter.Finish(60.0);  // once
     EXPECT_EQ(r.lines, (std::vector<std::string>{

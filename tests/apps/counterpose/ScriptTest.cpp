@@ -9,16 +9,17 @@ using Kind = app::ScriptCommand::Kind;
 
 TEST(ScriptTest, ParsesEveryCommandAndSkipsComments) {
     std::string error;
-    auto s = app::ParseScript("# intro\n"
-                              "tap @help   # the button\n"
-                              "wait 2.5\n"
-                              "wait-for touch_open\n"
-                              "press 540 900\n"
-                              "move 120 -40 0.5\n"
-                              "move 1 2\n"
-                              "\n"
-                              "release\n",
-                              error);
+    auto s = app::ParseScript(
+        "# intro\n"
+        "tap @help   # the button\n"
+        "wait 2.5\n"
+        "wait-for touch_open\n"
+        "press 540 900\n"
+        "move 120 -40 0.5\n"
+        "move 1 2\n"
+        "\n"
+        "release\n",
+        error);
     ASSERT_TRUE(s) << error;
     ASSERT_EQ(s->size(), 7u);
     EXPECT_EQ((*s)[0].kind, Kind::Tap);
@@ -52,8 +53,8 @@ TEST(ScriptTest, MoveToTakesAnAbsolutePointAndOptionalSeconds) {
     EXPECT_EQ((*s)[0].seconds, 1.0f);
     EXPECT_EQ((*s)[1].point, glm::vec2(10.5f, 20));
     EXPECT_EQ((*s)[1].seconds, 0.0f);
-    const char* bad[] = {"move-to 1", "move-to @foot", "move-to 1 2 -1", "move-to 1 2 3 4", "move-to nan 2",
-                         "move-to 1 inf", "move-to 1 2 inf", "move 1e40 0", "wait inf"};
+    const char* bad[] = {"move-to 1",     "move-to @foot",   "move-to 1 2 -1", "move-to 1 2 3 4", "move-to nan 2",
+                         "move-to 1 inf", "move-to 1 2 inf", "move 1e40 0",    "wait inf"};
     for (const char* line : bad) {
         EXPECT_FALSE(app::ParseScript(std::string("wait 1\n") + line + "\n", error)) << line;
         EXPECT_NE(error.find("line 2"), std::string::npos) << error;

@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "support/TempDir.h"
 #include "apps/counterpose/LevelReporter.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -88,7 +88,8 @@ TEST(TerminalOutput, AnAutoplayedRunPrintsALinePerLevelAndASummary) {
 
     // Each line against the events of its level.
     std::vector<nlohmann::json> events = Events(Read(tmp.File("events.jsonl")), false);
-    const std::regex levelLine(R"(level (\d+)  (\S+) \((intro|type (\d+))\)  (won by counter|skipped) after (\d+) attempts?  (\d+\.\d) s)");
+    const std::regex levelLine(
+        R"(level (\d+)  (\S+) \((intro|type (\d+))\)  (won by counter|skipped) after (\d+) attempts?  (\d+\.\d) s)");
     size_t at = 0;
     int won = 0, skipped = 0;
     for (size_t i = 0; i < 3; ++i) {
@@ -100,8 +101,10 @@ TEST(TerminalOutput, AnAutoplayedRunPrintsALinePerLevelAndASummary) {
         EXPECT_EQ(std::stoi(m[1]), start["level_index"].get<int>() + 2) << lines[i];
         const int type = start["attack_type"];
         EXPECT_EQ(m[2], app::LevelReporter::CatalogueName(type, start["action_id"])) << lines[i];
-        if (type < 0) EXPECT_EQ(m[3], "intro");
-        else EXPECT_EQ(std::stoi(m[4]), type);
+        if (type < 0)
+            EXPECT_EQ(m[3], "intro");
+        else
+            EXPECT_EQ(std::stoi(m[4]), type);
         // The level ends with a win or a skip, which carries the attempts.
         size_t end = at + 1;
         while (end < events.size() && events[end]["event"] != "win" && events[end]["event"] != "skip") ++end;
@@ -113,8 +116,9 @@ TEST(TerminalOutput, AnAutoplayedRunPrintsALinePerLevelAndASummary) {
         EXPECT_NEAR(std::stod(m[7]), events[end]["t"].get<double>() - start["t"].get<double>(), 0.051);
         at = end;
     }
-    EXPECT_TRUE(std::regex_match(lines[3], std::regex("3 levels played \\(" + std::to_string(won) + " won, " +
-                                                      std::to_string(skipped) + " skipped\\) in \\d+\\.\\d s of game time")))
+    EXPECT_TRUE(
+        std::regex_match(lines[3], std::regex("3 levels played \\(" + std::to_string(won) + " won, " +
+                                              std::to_string(skipped) + " skipped\\) in \\d+\\.\\d s of game time")))
         << lines[3];
     EXPECT_EQ(t.err, "");
 }

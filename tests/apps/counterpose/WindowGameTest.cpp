@@ -112,8 +112,8 @@ TEST(WindowGameTest, ScreenshotAfterTheWin) {
         now += 1.0 / 60.0;
     }
     if (!won) {
-        FAIL() << "the autoplay bot won no fight within 90 s of game time: " << bot.LevelsDone()
-                     << " level(s), " << w.Events().size() << " events, game time " << engine::Time::GameTime();
+        FAIL() << "the autoplay bot won no fight within 90 s of game time: " << bot.LevelsDone() << " level(s), "
+               << w.Events().size() << " events, game time " << engine::Time::GameTime();
     }
     w.Frames(20);
     w.Save("win.png");
@@ -128,8 +128,8 @@ TEST(WindowGameTest, ScreenshotAfterTheWin) {
 // share of ink pixels that agree once both are aligned at their ink boxes' top-left corners.
 double InkAgreement(const engine::CapturedImage& frame, const engine::UiDrawnText& drawn, engine::FontSet& fonts,
                     const std::string& candidate) {
-    engine::ShapedText shaped = engine::ShapeText(fonts, {.text = candidate, .language = drawn.language,
-                                                          .pixelSize = drawn.pixelSize, .bold = true});
+    engine::ShapedText shaped = engine::ShapeText(
+        fonts, {.text = candidate, .language = drawn.language, .pixelSize = drawn.pixelSize, .bold = true});
     engine::AlphaBitmap raster = engine::RasterizeText(fonts, shaped);
     // Ink boxes: the frame's rows run bottom to top, the raster's top to bottom.
     int x0 = static_cast<int>(drawn.min.x) - 4, x1 = static_cast<int>(drawn.min.x + drawn.size.x) + 4;
@@ -164,7 +164,8 @@ double InkAgreement(const engine::CapturedImage& frame, const engine::UiDrawnTex
     return either ? static_cast<double>(both) / either : 0.0;
 }
 
-class WindowLabelsTest : public ::testing::TestWithParam<std::tuple<const char*, const char*, const char*, const char*>> {};
+class WindowLabelsTest
+    : public ::testing::TestWithParam<std::tuple<const char*, const char*, const char*, const char*>> {};
 
 TEST_P(WindowLabelsTest, LabelsRenderInTheLanguagesCharacters) {
     auto [lang, help, next, skip] = GetParam();
@@ -194,8 +195,9 @@ TEST_P(WindowLabelsTest, LabelsRenderInTheLanguagesCharacters) {
 
     // Each label agrees with its own characters far better than with the other script's.
     std::string otherLang = std::string(lang) == "zh-Hant" ? "zh-Hans" : "zh-Hant";
-    const std::map<std::string, std::string> other = {{"帮助他！", "幫助他！"}, {"幫助他！", "帮助他！"}, {"继续", "繼續"},
-                                                      {"繼續", "继续"}, {"跳过", "跳過"}, {"跳過", "跳过"}};
+    const std::map<std::string, std::string> other = {{"帮助他！", "幫助他！"}, {"幫助他！", "帮助他！"},
+                                                      {"继续", "繼續"},         {"繼續", "继续"},
+                                                      {"跳过", "跳過"},         {"跳過", "跳过"}};
     engine::FontSet fonts;
     auto check = [&](const engine::CapturedImage& frame, const std::string& text, const engine::UiDrawnText& drawn) {
         EXPECT_EQ(drawn.language, lang);
@@ -211,7 +213,9 @@ TEST_P(WindowLabelsTest, LabelsRenderInTheLanguagesCharacters) {
 INSTANTIATE_TEST_SUITE_P(Chinese, WindowLabelsTest,
                          ::testing::Values(std::make_tuple("zh-Hans", "帮助他！", "继续", "跳过"),
                                            std::make_tuple("zh-Hant", "幫助他！", "繼續", "跳過")),
-                         [](const auto& param) { return std::string(std::get<0>(param.param)) == "zh-Hans" ? "Hans" : "Hant"; });
+                         [](const auto& param) {
+                             return std::string(std::get<0>(param.param)) == "zh-Hans" ? "Hans" : "Hant";
+                         });
 
 // Mouse events pushed into SDL's queue, as a person's clicks and drags would arrive.
 void PushMouse(Uint32 type, glm::vec2 screen) {
@@ -233,7 +237,9 @@ std::vector<std::string> TouchTrail(const std::vector<nlohmann::json>& events) {
     for (const auto& e : events) {
         std::string name = e.value("event", "");
         if (name == "help" || name == "touch_open") trail.push_back(name);
-        if (name == "limb") trail.push_back("limb " + std::to_string(e.value("bone", 0)) + (e.value("from_begin", false) ? " begin" : " more"));
+        if (name == "limb")
+            trail.push_back("limb " + std::to_string(e.value("bone", 0)) +
+                            (e.value("from_begin", false) ? " begin" : " more"));
     }
     return trail;
 }
@@ -242,9 +248,10 @@ TEST(WindowEventsTest, SdlMouseEventsReachTheGameAsInHeadlessScripts) {
     // The headless run of the same play, through the scripted pointer.
     std::string dir = std::string(std::getenv("CP_WINDOW_OUT") ? std::getenv("CP_WINDOW_OUT") : ".");
     std::string script = dir + "/events-script.txt", eventsFile = dir + "/events-headless.jsonl";
-    std::ofstream(script) << "tap @help\nwait-for touch_open\npress @hand\nmove 20 -10 0.1\nrelease\nwait 0.1\npress 10 10\nrelease\nwait 0.1\n";
-    std::string command = std::string(COUNTERPOSE_BIN) + " --headless --seed 7 --data-dir " + dir + "/events-data --script " + script +
-                          " --events " + eventsFile + " > /dev/null 2>&1";
+    std::ofstream(script) << "tap @help\nwait-for touch_open\npress @hand\nmove 20 -10 0.1\nrelease\nwait 0.1\npress "
+                             "10 10\nrelease\nwait 0.1\n";
+    std::string command = std::string(COUNTERPOSE_BIN) + " --headless --seed 7 --data-dir " + dir +
+                          "/events-data --script " + script + " --events " + eventsFile + " > /dev/null 2>&1";
     std::remove(eventsFile.c_str());
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::vector<nlohmann::json> headless;
@@ -320,7 +327,8 @@ TEST(WindowShotsTest, ScreenshotsLeaveAHeadlessRunsEventsAsTheyAre) {
         return out;
     };
     auto plain = run("shots-plain", "");
-    auto watched = run("shots-watched", " --screenshot-at 5 " + dir + "/shot-a.png --screenshot-at 9 " + dir + "/shot-b.png");
+    auto watched =
+        run("shots-watched", " --screenshot-at 5 " + dir + "/shot-a.png --screenshot-at 9 " + dir + "/shot-b.png");
     ASSERT_GE(plain.size(), 5u) << "the run played no fight";
     std::ifstream shot(dir + "/shot-b.png");
     if (!shot) GTEST_SKIP() << "no offscreen rendering here: the run went on without its screenshots";

@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/render/TestStage.h"
 #include "apps/counterpose/WindowRunner.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Device.h"
+#include "engine/render/TestStage.h"
 
 namespace app {
 namespace {
@@ -26,9 +26,7 @@ TEST(WindowRunnerTest, ScriptedRunTakesItsScreenshotsAndStops) {
     def.window.offscreen = true;
     def.fixedStep = true;
     def.shots = {{0.5f, (dir / "half.png").string()}, {0.25f, (dir / "quarter.png").string()}};
-    def.drawUi = [](engine::UiLayer& ui) {
-        ui.Text({.text = "Level 1", .position = {540, 1740}, .size = 92});
-    };
+    def.drawUi = [](engine::UiLayer& ui) { ui.Text({.text = "Level 1", .position = {540, 1740}, .size = 92}); };
     auto runner = WindowRunner::Create(def);
     if (!runner) GTEST_SKIP() << runner.Error();
     EXPECT_EQ(WindowRunner::Current(), runner.Value().get());
@@ -67,10 +65,12 @@ TEST(WindowRunnerTest, AHoldPresentsThePictureAgainWithoutSteppingTheGame) {
     auto runner = WindowRunner::Create(def);
     if (!runner) GTEST_SKIP() << runner.Error();
     const double startedAt = engine::Time::GameTimeExact();
-    EXPECT_EQ(runner.Value()->Run(engine.GetScene(), [&](float dt) {
-        engine.Frame(dt);
-        ++frames;
-    }), 0);
+    EXPECT_EQ(runner.Value()->Run(engine.GetScene(),
+                                  [&](float dt) {
+                                      engine.Frame(dt);
+                                      ++frames;
+                                  }),
+              0);
     EXPECT_EQ(frames, 15) << "a quarter of a second of game time, held or not";
     EXPECT_NEAR(engine::Time::GameTimeExact() - startedAt, 0.25, 1e-4);
     EXPECT_EQ(runner.Value()->FramesRun(), 15);

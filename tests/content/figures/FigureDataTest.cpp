@@ -25,8 +25,8 @@ TEST(FigureSkeleton, HoldsEveryBoneTheGameUsesWithUniqueBracketedNames) {
     ASSERT_TRUE(skeleton);
     for (int b = 0; b < engine::kHumanoidBoneCount; ++b) {
         const auto bone = static_cast<HumanoidBone>(b);
-        const bool optional = bone == HumanoidBone::LeftEye || bone == HumanoidBone::RightEye || bone == HumanoidBone::Jaw ||
-                              bone == HumanoidBone::UpperChest;
+        const bool optional = bone == HumanoidBone::LeftEye || bone == HumanoidBone::RightEye ||
+                              bone == HumanoidBone::Jaw || bone == HumanoidBone::UpperChest;
         if (optional) continue;
         const int index = skeleton->FindBone(bone);
         ASSERT_GE(index, 0) << engine::HumanoidBoneName(bone);
@@ -40,7 +40,8 @@ TEST(FigureSkeleton, HoldsEveryBoneTheGameUsesWithUniqueBracketedNames) {
             }
         }
         int holders = 0;
-        for (const auto& b : skeleton->Bones()) holders += PlaceholderBoneName(b.humanoid).find(a.name) != std::string::npos;
+        for (const auto& b : skeleton->Bones())
+            holders += PlaceholderBoneName(b.humanoid).find(a.name) != std::string::npos;
         EXPECT_EQ(holders, 1) << a.name;
     }
 }
@@ -93,10 +94,11 @@ TEST(FigureModels, AtLeastThreePerSideEachDistinctInBuildAndLook) {
         for (size_t j = i + 1; j < all.size(); ++j) {
             const FigureModelDef& a = *all[i];
             const FigureModelDef& b = *all[j];
-            const bool differentBuild = std::abs(StandingHeight(a.proportions) - StandingHeight(b.proportions)) > 0.02f ||
-                                        std::abs(a.look.girth - b.look.girth) > 0.05f;
-            const bool differentLook = a.look.shirt != b.look.shirt && (a.look.hairStyle != b.look.hairStyle ||
-                                                                        a.look.hatKind != b.look.hatKind);
+            const bool differentBuild =
+                std::abs(StandingHeight(a.proportions) - StandingHeight(b.proportions)) > 0.02f ||
+                std::abs(a.look.girth - b.look.girth) > 0.05f;
+            const bool differentLook = a.look.shirt != b.look.shirt &&
+                                       (a.look.hairStyle != b.look.hairStyle || a.look.hatKind != b.look.hatKind);
             EXPECT_TRUE(differentBuild) << a.name << " / " << b.name;
             EXPECT_TRUE(differentLook) << a.name << " / " << b.name;
         }

@@ -48,5 +48,4 @@ int FigureFixture::Logged(const std::string& part) const {
     return n;
 }
 
-
 }  // namespace figtest

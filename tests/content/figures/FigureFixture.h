@@ -41,7 +41,8 @@ protected:
     ~FigureFixture() override;
 
     /// Instantiates the side's body template at `position` facing `yawDegrees` and builds it.
-    Role* Build(RoleTpye side, glm::vec3 position = glm::vec3(0.0f), float yawDegrees = 0.0f, RoleControlBase* control = nullptr);
+    Role* Build(RoleTpye side, glm::vec3 position = glm::vec3(0.0f), float yawDegrees = 0.0f,
+                RoleControlBase* control = nullptr);
     void RunFrames(int frames);
     /// Lines logged so far that contain `part`.
     int Logged(const std::string& part) const;
@@ -54,6 +55,5 @@ protected:
     std::vector<std::string> logs;
     int sink = 0;
 };
-
 
 }  // namespace figtest

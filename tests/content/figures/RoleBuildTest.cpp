@@ -9,8 +9,8 @@
 #include "engine/anim/StandardHumanoid.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/ragdoll/HumanoidRagdoll.h"
 #include "engine/platform/Prefs.h"
+#include "engine/ragdoll/HumanoidRagdoll.h"
 #include "engine/scene/PhysicsScene.h"
 #include "engine/scene/Rigidbody.h"
 #include "engine/scene/ShapeRenderer.h"
@@ -82,7 +82,8 @@ TEST_F(RoleBuild, ContainmentPicksTheIntendedBoneFirstAndOnlyIt) {
     // The rule alone, on bare models: the first model transform contained in each placeholder
     // target name is the intended bone, and no model transform is contained in two placeholder names.
     std::vector<std::string> placeholderNames;
-    for (const auto& b : content::MakeFigureSkeletonDef().bones) placeholderNames.push_back(content::PlaceholderBoneName(b.humanoid));
+    for (const auto& b : content::MakeFigureSkeletonDef().bones)
+        placeholderNames.push_back(content::PlaceholderBoneName(b.humanoid));
     placeholderNames.push_back("Placeholder");
     for (auto* list : {&content::FigureModels().attackers, &content::FigureModels().defenders}) {
         for (const auto& def : *list) {
@@ -149,10 +150,13 @@ TEST_F(RoleBuild, ModelChoiceIsDrawnOnceStoredPerSideAndReused) {
     const auto& set = content::FigureModels();
     Prefs::SetInt("A-1", 0);
     Prefs::SetInt("D-1", 2);
-    EXPECT_EQ(Build(RoleTpye::RoleAttack, {0, 0, 20})->actionAnimator->gameObject().name, "Model." + set.attackers[0].name);
-    EXPECT_EQ(Build(RoleTpye::RoleDefense, {3, 0, 20})->actionAnimator->gameObject().name, "Model." + set.defenders[2].name);
+    EXPECT_EQ(Build(RoleTpye::RoleAttack, {0, 0, 20})->actionAnimator->gameObject().name,
+              "Model." + set.attackers[0].name);
+    EXPECT_EQ(Build(RoleTpye::RoleDefense, {3, 0, 20})->actionAnimator->gameObject().name,
+              "Model." + set.defenders[2].name);
     Prefs::SetInt("A-1", 2);
-    EXPECT_EQ(Build(RoleTpye::RoleAttack, {6, 0, 20})->actionAnimator->gameObject().name, "Model." + set.attackers[2].name);
+    EXPECT_EQ(Build(RoleTpye::RoleAttack, {6, 0, 20})->actionAnimator->gameObject().name,
+              "Model." + set.attackers[2].name);
     EXPECT_EQ(Prefs::GetInt("D-1"), 2);
 
     // A stored index past the list is drawn again and stored.
@@ -189,7 +193,8 @@ TEST_F(RoleBuild, PoseRecordsStartAtTheBuildPoseAndRefreshInPlace) {
     hand->transform().SetPosition(hand->transform().Position() + glm::vec3(0, 0.5f, 0));
     PosAndRotate before = role->GetBonesPosAndRotateLast(HumanoidBone::LeftHand);
     role->RecordBonesPosRotate();
-    EXPECT_LT(glm::distance(role->GetBonesPosAndRotateLast(HumanoidBone::LeftHand).Pos, hand->transform().Position()), 1e-5f);
+    EXPECT_LT(glm::distance(role->GetBonesPosAndRotateLast(HumanoidBone::LeftHand).Pos, hand->transform().Position()),
+              1e-5f);
     EXPECT_GT(glm::distance(before.Pos, hand->transform().Position()), 0.4f) << "the earlier copy is a copy";
     const PosAndRotate none = role->GetBonesPosAndRotateLast(HumanoidBone::RightLittleDistal);
     EXPECT_EQ(none.Pos, glm::vec3(0.0f));
@@ -207,14 +212,22 @@ TEST(ColliderCheckNames, PhysicalBoneNamesMapExactlyAndUnknownOnesFallBackToTheN
     const struct {
         const char* name;
         HumanoidBone bone;
-    } rows[] = {{"DEF.hips", HumanoidBone::Hips},          {"DEF.leg.L", HumanoidBone::LeftUpperLeg},
-                {"DEF.leg.R", HumanoidBone::RightUpperLeg}, {"DEF.shin.L", HumanoidBone::LeftLowerLeg},
-                {"DEF.shin.R", HumanoidBone::RightLowerLeg}, {"DEF.foot.L", HumanoidBone::LeftFoot},
-                {"DEF.foot.R", HumanoidBone::RightFoot},    {"DEF.spine.02", HumanoidBone::Spine},
-                {"DEF.spine.01", HumanoidBone::Chest},      {"DEF.head", HumanoidBone::Head},
-                {"DEF.arm.L", HumanoidBone::LeftUpperArm},  {"DEF.arm.R", HumanoidBone::RightUpperArm},
-                {"DEF.forarm.L", HumanoidBone::LeftLowerArm}, {"DEF.forarm.R", HumanoidBone::RightLowerArm},
-                {"DEF.hand.L", HumanoidBone::LeftHand},     {"DEF.hand.R", HumanoidBone::RightHand}};
+    } rows[] = {{"DEF.hips", HumanoidBone::Hips},
+                {"DEF.leg.L", HumanoidBone::LeftUpperLeg},
+                {"DEF.leg.R", HumanoidBone::RightUpperLeg},
+                {"DEF.shin.L", HumanoidBone::LeftLowerLeg},
+                {"DEF.shin.R", HumanoidBone::RightLowerLeg},
+                {"DEF.foot.L", HumanoidBone::LeftFoot},
+                {"DEF.foot.R", HumanoidBone::RightFoot},
+                {"DEF.spine.02", HumanoidBone::Spine},
+                {"DEF.spine.01", HumanoidBone::Chest},
+                {"DEF.head", HumanoidBone::Head},
+                {"DEF.arm.L", HumanoidBone::LeftUpperArm},
+                {"DEF.arm.R", HumanoidBone::RightUpperArm},
+                {"DEF.forarm.L", HumanoidBone::LeftLowerArm},
+                {"DEF.forarm.R", HumanoidBone::RightLowerArm},
+                {"DEF.hand.L", HumanoidBone::LeftHand},
+                {"DEF.hand.R", HumanoidBone::RightHand}};
     for (const auto& r : rows) EXPECT_EQ(ColliderCheck::GetBodyBones(r.name), r.bone) << r.name;
     EXPECT_TRUE(logs.empty());
     for (const char* unknown : {"DEF.Hips", "def.hips", "DEF.neck", ""}) {

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "FigureFixture.h"
-#include "support/SceneFigure.h"
 #include "engine/core/GameObject.h"
 #include "engine/ragdoll/HumanoidRagdoll.h"
 #include "engine/scene/PhysicsScene.h"
+#include "support/SceneFigure.h"
 
 using namespace engine;
 using figtest::FakeControl;
@@ -61,7 +61,8 @@ TEST_F(RoleRuntime, BothBodiesStandAndTheirBonesFollowTheModelsOnlyTheDefenderRe
     for (ColliderCheck* relay : defenseControl.contacts) {
         EXPECT_NE(std::find(defender->roleBones.begin(), defender->roleBones.end(), relay), defender->roleBones.end());
     }
-    EXPECT_NE(std::find(defenseControl.others.begin(), defenseControl.others.end(), "Floor"), defenseControl.others.end());
+    EXPECT_NE(std::find(defenseControl.others.begin(), defenseControl.others.end(), "Floor"),
+              defenseControl.others.end());
 }
 
 TEST_F(RoleRuntime, RelaysRouteOnlyForTheDefender) {

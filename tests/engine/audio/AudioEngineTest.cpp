@@ -44,7 +44,12 @@ TEST(AudioClipTest, RefusesWhatIsNotPcmWave) {
     std::vector<uint8_t> notRiff = good;
     notRiff[0] = 'X';
     const std::vector<std::vector<uint8_t>> bad = {
-        {}, notRiff, truncatedHeader, Wav(16, 1, 8000, {0, 0}, 3), Wav(24, 1, 8000, {0, 0, 0}), Wav(16, 6, 8000, {0, 0}),
+        {},
+        notRiff,
+        truncatedHeader,
+        Wav(16, 1, 8000, {0, 0}, 3),
+        Wav(24, 1, 8000, {0, 0, 0}),
+        Wav(16, 6, 8000, {0, 0}),
     };
     for (const auto& bytes : bad) EXPECT_FALSE(engine::AudioClip::FromWavBytes(bytes)) << bytes.size();
     EXPECT_FALSE(engine::AudioClip::LoadWav("/nonexistent/clip.wav"));

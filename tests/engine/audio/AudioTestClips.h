@@ -23,8 +23,14 @@ inline std::vector<uint8_t> Wav(int bits, int channels, int rate, const std::vec
         const auto* c = static_cast<const uint8_t*>(p);
         b.insert(b.end(), c, c + n);
     };
-    auto u32 = [&](uint32_t v) { uint8_t x[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; put(x, 4); };
-    auto u16 = [&](uint16_t v) { uint8_t x[2] = {uint8_t(v), uint8_t(v >> 8)}; put(x, 2); };
+    auto u32 = [&](uint32_t v) {
+        uint8_t x[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+        put(x, 4);
+    };
+    auto u16 = [&](uint16_t v) {
+        uint8_t x[2] = {uint8_t(v), uint8_t(v >> 8)};
+        put(x, 2);
+    };
     put("RIFF", 4);
     u32(static_cast<uint32_t>(36 + data.size()));
     put("WAVE", 4);

@@ -32,18 +32,20 @@ TEST(Frame, RunsThePhasesInOrder) {
     {
         Engine e;
         e.GetScene().CreateGameObject("x")->AddComponent<Phases>();
-        for (auto [phase, name] : {std::pair{Phase::Input, "input"}, {Phase::PhysicsStep, "physics"},
-                                   {Phase::Tweens, "tweens"}, {Phase::Animate, "animate"},
-                                   {Phase::PostLate, "postlate"}, {Phase::Render, "render"}}) {
+        for (auto [phase, name] : {std::pair{Phase::Input, "input"},
+                                   {Phase::PhysicsStep, "physics"},
+                                   {Phase::Tweens, "tweens"},
+                                   {Phase::Animate, "animate"},
+                                   {Phase::PostLate, "postlate"},
+                                   {Phase::Render, "render"}}) {
             e.AddHook(phase, [&log, n = name] { log.push_back(n); });
         }
         e.Frame(0.02f);
         e.Frame(0.02f);
-        EXPECT_EQ(log, (std::vector<std::string>{
-                           "resume", "input", "fixed", "physics", "update", "tweens", "animate", "late",
-                           "postlate", "render",  //
-                           "input", "fixed", "physics", "update", "routine", "tweens", "animate", "late",
-                           "postlate", "render"}));
+        EXPECT_EQ(log, (std::vector<std::string>{"resume", "input",   "fixed",   "physics",  "update",
+                                                 "tweens", "animate", "late",    "postlate", "render",  //
+                                                 "input",  "fixed",   "physics", "update",   "routine",
+                                                 "tweens", "animate", "late",    "postlate", "render"}));
         log.clear();
         e.SetPaused(true);
         e.Frame(0.02f);

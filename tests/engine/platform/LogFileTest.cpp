@@ -5,10 +5,10 @@
 #include <sstream>
 #include <string>
 
-#include "support/TempDir.h"
 #include "engine/core/Log.h"
 #include "engine/platform/LogFile.h"
 #include "support/FreshContext.h"
+#include "support/TempDir.h"
 
 namespace engine {
 namespace {

@@ -36,4 +36,3 @@ std::string GlTest::OutPath(const std::string& name) {
 }
 
 }  // namespace engine
-

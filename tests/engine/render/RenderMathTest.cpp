@@ -12,38 +12,47 @@ namespace {
 
 TEST(ScreenshotNameTest, UsesTheDefaultSingleTextForm) {
     const std::pair<float, const char*> cases[] = {
-        {3.0f, "3.png"},          {12.5f, "12.5.png"},        {0.1f, "0.1.png"},          {1234.567f, "1234.567.png"},
-        {65.43219f, "65.43219.png"}, {123456.8f, "123456.8.png"}, {1.0e7f, "1E+07.png"},   {0.0001f, "0.0001.png"},
-        {0.00001f, "1E-05.png"},  {0.0f, "0.png"},            {7.0000004f, "7.png"},
+        {3.0f, "3.png"},
+        {12.5f, "12.5.png"},
+        {0.1f, "0.1.png"},
+        {1234.567f, "1234.567.png"},
+        {65.43219f, "65.43219.png"},
+        {123456.8f, "123456.8.png"},
+        {1.0e7f, "1E+07.png"},
+        {0.0001f, "0.0001.png"},
+        {0.00001f, "1E-05.png"},
+        {0.0f, "0.png"},
+        {7.0000004f, "7.png"},
     };
     for (auto [seconds, want] : cases) EXPECT_EQ(ScreenshotFileName(seconds), want) << seconds;
 }
 
 TEST(ShapeMeshTest, UnitSolidsFitTheirSizeAtEveryDetail) {
     for (int slices : {32, 20, 12, 8, 3})
-    for (ShapeKind kind : {ShapeKind::Box, ShapeKind::Sphere, ShapeKind::Capsule, ShapeKind::Cylinder, ShapeKind::Cone}) {
-        SCOPED_TRACE(slices);
-        ShapeMesh m = MakeShapeMesh(kind, slices);
-        ASSERT_FALSE(m.indices.empty());
-        EXPECT_EQ(m.indices.size() % 3, 0u);
-        for (const ShapeVertex& v : m.vertices) {
-            EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-4f);
-            EXPECT_LE(std::abs(v.position.x), 0.5f + 1e-5f);
-            EXPECT_LE(std::abs(v.position.y), 0.5f + 1e-5f);
-            EXPECT_LE(std::abs(v.position.z), 0.5f + 1e-5f);
-        }
-        for (uint32_t i : m.indices) EXPECT_LT(i, m.vertices.size());
-        if (kind == ShapeKind::Capsule) {
-            // Every vertex on one half only, and both halves reach the equator (so stretching leaves no gap).
-            int top = 0, bottom = 0;
+        for (ShapeKind kind :
+             {ShapeKind::Box, ShapeKind::Sphere, ShapeKind::Capsule, ShapeKind::Cylinder, ShapeKind::Cone}) {
+            SCOPED_TRACE(slices);
+            ShapeMesh m = MakeShapeMesh(kind, slices);
+            ASSERT_FALSE(m.indices.empty());
+            EXPECT_EQ(m.indices.size() % 3, 0u);
             for (const ShapeVertex& v : m.vertices) {
-                EXPECT_TRUE(v.cap == 1.0f || v.cap == -1.0f);
-                if (std::abs(v.position.y) < 1e-5f) (v.cap > 0.0f ? top : bottom)++;
+                EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-4f);
+                EXPECT_LE(std::abs(v.position.x), 0.5f + 1e-5f);
+                EXPECT_LE(std::abs(v.position.y), 0.5f + 1e-5f);
+                EXPECT_LE(std::abs(v.position.z), 0.5f + 1e-5f);
             }
-            EXPECT_GT(top, 0);
-            EXPECT_EQ(top, bottom);
+            for (uint32_t i : m.indices) EXPECT_LT(i, m.vertices.size());
+            if (kind == ShapeKind::Capsule) {
+                // Every vertex on one half only, and both halves reach the equator (so stretching leaves no gap).
+                int top = 0, bottom = 0;
+                for (const ShapeVertex& v : m.vertices) {
+                    EXPECT_TRUE(v.cap == 1.0f || v.cap == -1.0f);
+                    if (std::abs(v.position.y) < 1e-5f) (v.cap > 0.0f ? top : bottom)++;
+                }
+                EXPECT_GT(top, 0);
+                EXPECT_EQ(top, bottom);
+            }
         }
-    }
 }
 
 TEST(ShapeMeshTest, CapsuleStretchGivesItsFullLength) {
@@ -51,7 +60,8 @@ TEST(ShapeMeshTest, CapsuleStretchGivesItsFullLength) {
     EXPECT_FLOAT_EQ(s.scale.x, 0.2f);
     // Top of the mesh (0.5) plus the stretch, scaled: half the length.
     EXPECT_NEAR((0.5f + s.capsuleStretch) * s.scale.y, 0.5f, 1e-5f);
-    EXPECT_EQ(ScaleForShape(ShapeKind::Capsule, {0.4f, 0.2f, 0.4f}).capsuleStretch, 0.0f);  // shorter than wide: a sphere
+    EXPECT_EQ(ScaleForShape(ShapeKind::Capsule, {0.4f, 0.2f, 0.4f}).capsuleStretch,
+              0.0f);  // shorter than wide: a sphere
     EXPECT_EQ(ScaleForShape(ShapeKind::Sphere, {0.3f, 9.0f, 9.0f}).scale, glm::vec3(0.3f));
     EXPECT_EQ(ScaleForShape(ShapeKind::Cone, {0.3f, 0.6f, 9.0f}).scale, glm::vec3(0.3f, 0.6f, 0.3f));
 }

@@ -1,8 +1,8 @@
 #include <cmath>
 #include <set>
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <stb_image.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "GlFixture.h"
 #include "TestStage.h"
@@ -25,7 +25,9 @@ protected:
         glm::vec3 s = cam.WorldToScreen(world, kWidth, kHeight);
         return img.At(static_cast<int>(s.x), static_cast<int>(s.y));
     }
-    static float Luma(uint32_t p) { return 0.3f * static_cast<float>(R(p)) + 0.59f * static_cast<float>(G(p)) + 0.11f * static_cast<float>(B(p)); }
+    static float Luma(uint32_t p) {
+        return 0.3f * static_cast<float>(R(p)) + 0.59f * static_cast<float>(G(p)) + 0.11f * static_cast<float>(B(p));
+    }
 
     Engine engine_;
 };
@@ -41,7 +43,8 @@ TEST_F(SceneRenderTest, KnownSolidsShowTheirColoursWhereTheCameraProjectsThem) {
         for (int x = 0; x < img.width; x += 7) colours.insert(img.At(x, y));
     EXPECT_GT(colours.size(), 300u);
 
-    uint32_t defender = PixelAt(img, stage.camera, stage.defenderChest + glm::vec3(0.12f, 0.0f, -0.1f));  // its back: the arms hang in front
+    uint32_t defender = PixelAt(
+        img, stage.camera, stage.defenderChest + glm::vec3(0.12f, 0.0f, -0.1f));  // its back: the arms hang in front
     EXPECT_GT(B(defender), R(defender) + 40) << std::hex << defender;
     uint32_t attacker = PixelAt(img, stage.camera, stage.attackerChest + glm::vec3(0.12f, 0.0f, 0.1f));
     EXPECT_GT(R(attacker), B(attacker) + 60) << std::hex << attacker;
@@ -88,7 +91,8 @@ TEST_F(SceneRenderTest, SolidsReachingIntoTheViewAreDrawnWhateverTheirDetail) {
     CameraView cam{.position = {0.0f, 1.0f, -4.0f}};
     renderer().Scenes().Clear();
     ShapeInstance bar;
-    bar.model = glm::translate(glm::mat4(1.0f), glm::vec3(-3.0f, 1.0f, 0.0f)) * glm::scale(glm::mat4(1.0f), glm::vec3(6.5f, 0.4f, 0.2f));
+    bar.model = glm::translate(glm::mat4(1.0f), glm::vec3(-3.0f, 1.0f, 0.0f)) *
+                glm::scale(glm::mat4(1.0f), glm::vec3(6.5f, 0.4f, 0.2f));
     bar.colourShininess = {0.9f, 0.05f, 0.05f, 0.1f};
     renderer().Scenes().Add(ShapeKind::Box, bar, true);
     const std::pair<glm::vec3, float> balls[] = {{{0.0f, 1.45f, -2.0f}, 0.8f}, {{0.3f, 0.0f, 6.0f}, 0.15f}};
@@ -133,7 +137,8 @@ TEST_F(SceneRenderTest, ScreenshotFileReadsBackAsTheFrame) {
     EXPECT_EQ(h, kHeight);
     // PNG rows run top-down: its first row is the frame's top row.
     size_t top = 0;
-    uint32_t fromPng = (uint32_t{png[top]} << 24) | (uint32_t{png[top + 1]} << 16) | (uint32_t{png[top + 2]} << 8) | png[top + 3];
+    uint32_t fromPng =
+        (uint32_t{png[top]} << 24) | (uint32_t{png[top + 1]} << 16) | (uint32_t{png[top + 2]} << 8) | png[top + 3];
     EXPECT_EQ(fromPng, img.At(0, kHeight - 1));
     stbi_image_free(png);
 }

@@ -45,8 +45,8 @@ TEST_F(UiLayerTest, RoundedRectFillsItsShapeAndRoundsItsCorners) {
     EXPECT_NEAR(R(inside), 51, 2);
     EXPECT_NEAR(G(inside), 178, 2);
     EXPECT_NEAR(B(inside), 77, 2);
-    EXPECT_EQ(At(img, centre + glm::vec2(290.0f, 0.0f)), inside);   // near the right edge, mid-height
-    EXPECT_EQ(At(img, centre - glm::vec2(0.0f, 140.0f)), inside);   // near the bottom edge
+    EXPECT_EQ(At(img, centre + glm::vec2(290.0f, 0.0f)), inside);       // near the right edge, mid-height
+    EXPECT_EQ(At(img, centre - glm::vec2(0.0f, 140.0f)), inside);       // near the bottom edge
     uint32_t corner = At(img, centre + size * 0.5f - glm::vec2(6.0f));  // inside the box, outside the rounding
     EXPECT_LT(G(corner), 20) << std::hex << corner;
     EXPECT_LT(G(At(img, centre + glm::vec2(330.0f, 0.0f))), 20);  // beside it
@@ -63,7 +63,11 @@ TEST_F(UiLayerTest, RoundedRectFillsItsShapeAndRoundsItsCorners) {
 
 TEST_F(UiLayerTest, TextInksWhereItIsPlaced) {
     UiLayer& ui = BeginUi();
-    UiTextDef def{.text = "Level 1", .position = {540.0f, 1500.0f}, .size = 96.0f, .colour = {1, 1, 1, 1}, .shadowColour = {0, 0, 0, 0}};
+    UiTextDef def{.text = "Level 1",
+                  .position = {540.0f, 1500.0f},
+                  .size = 96.0f,
+                  .colour = {1, 1, 1, 1},
+                  .shadowColour = {0, 0, 0, 0}};
     glm::vec2 box = ui.MeasureText(def);
     ui.Text(def);
     CapturedImage img = EndUi();
@@ -97,7 +101,12 @@ TEST_F(UiLayerTest, PlayScreenLook) {
     // The help button: soft shadow, body, label.
     ui.Rect({.centre = {540, 330}, .size = {520, 170}, .colour = {0, 0, 0, 0.25f}, .radius = 85, .softness = 30});
     ui.Rect({.centre = {540, 342}, .size = {500, 160}, .colour = {1.0f, 0.74f, 0.18f, 1}, .radius = 80});
-    ui.Text({.text = "帮助他！", .position = {540, 342}, .size = 70, .colour = ink, .language = "zh-Hans", .shadowColour = {0, 0, 0, 0}});
+    ui.Text({.text = "帮助他！",
+             .position = {540, 342},
+             .size = 70,
+             .colour = ink,
+             .language = "zh-Hans",
+             .shadowColour = {0, 0, 0, 0}});
     // The vibration toggle.
     ui.Rect({.centre = {960, 1780}, .size = {120, 120}, .colour = {1, 1, 1, 0.85f}, .radius = 60});
     ui.Rect({.centre = {960, 1780}, .size = {36, 64}, .colour = ink, .radius = 8});
@@ -108,12 +117,18 @@ TEST_F(UiLayerTest, PlayScreenLook) {
         ui.Rect({.centre = c, .size = {130, 130}, .colour = {1, 1, 1, 0.3f}, .radius = 65, .softness = 16});
         ui.Rect({.centre = c, .size = {70, 70}, .colour = {1.0f, 0.9f, 0.3f, 0.9f}, .radius = 35});
     }
-    ui.Text({.text = "繼續  跳過  幫助他！", .position = {540, 1560}, .size = 56, .colour = white, .language = "zh-Hant"});
+    ui.Text(
+        {.text = "繼續  跳過  幫助他！", .position = {540, 1560}, .size = 56, .colour = white, .language = "zh-Hant"});
     ui.Text({.text = "ให้เราทําคะแนนที่ดีกว่า", .position = {540, 1460}, .size = 56, .colour = white, .language = "th"});
-    ui.Text({.text = "Видео готовится!! · Lần sau · 다음 번에", .position = {540, 1370}, .size = 44, .colour = white, .language = "ru"});
+    ui.Text({.text = "Видео готовится!! · Lần sau · 다음 번에",
+             .position = {540, 1370},
+             .size = 44,
+             .colour = white,
+             .language = "ru"});
     for (int i = 0; i < 24; ++i) {
         float a = static_cast<float>(i) * 0.7f;
-        ui.Particle({540 + 300 * std::cos(a), 1000 + 240 * std::sin(a * 1.3f)}, 30.0f + static_cast<float>(i % 5) * 8.0f,
+        ui.Particle({540 + 300 * std::cos(a), 1000 + 240 * std::sin(a * 1.3f)},
+                    30.0f + static_cast<float>(i % 5) * 8.0f,
                     {1.0f, 0.55f + 0.08f * static_cast<float>(i % 5), 0.2f, 0.8f});
     }
     ui.Text({.text = "You win!", .position = {540, 1000}, .size = 130, .colour = {1.0f, 0.86f, 0.25f, 1}});

@@ -5,9 +5,9 @@
 #include <map>
 #include <set>
 
-#include "support/SceneFigure.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "support/SceneFigure.h"
 
 using namespace engine;
 
@@ -117,8 +117,9 @@ TEST(FigureBinding, IKGoalsMoveTheLimbAfterTheFrameAndWeightZeroLeavesTheAnimati
         Transform* bone;
         glm::vec3 position;
     };
-    for (const Goal& g : {Goal{IKGoal::LeftHand, hand, {-0.3f, 1.3f, 0.4f}}, Goal{IKGoal::LeftHand, hand, {-0.25f, 1.0f, 0.25f}},
-                          Goal{IKGoal::LeftFoot, foot, {-0.1f, 0.4f, 0.4f}}}) {
+    for (const Goal& g :
+         {Goal{IKGoal::LeftHand, hand, {-0.3f, 1.3f, 0.4f}}, Goal{IKGoal::LeftHand, hand, {-0.25f, 1.0f, 0.25f}},
+          Goal{IKGoal::LeftFoot, foot, {-0.1f, 0.4f, 0.4f}}}) {
         animator->ik = BipedIK{};
         animator->ik.SetIKPositionWeight(g.goal, 1.0f);
         animator->ik.SetIKPosition(g.goal, g.position);

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "support/SceneFigure.h"
 #include "engine/core/GameObject.h"
 #include "engine/scene/PhysicsScene.h"
 #include "engine/scene/Rigidbody.h"
+#include "support/SceneFigure.h"
 
 using namespace engine;
 

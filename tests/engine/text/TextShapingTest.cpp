@@ -14,9 +14,9 @@ namespace {
 
 TEST(FontLanguageTest, MapsTagsToFontconfigLanguages) {
     const std::pair<const char*, const char*> cases[] = {
-        {"", "en"},          {"en-US", "en"},      {"zh", "zh-cn"},     {"zh-Hans", "zh-cn"}, {"zh-CN", "zh-cn"},
-        {"zh-Hant", "zh-tw"}, {"zh-TW", "zh-tw"},  {"zh_TW", "zh-tw"},  {"zh-HK", "zh-hk"},   {"zh-Hant-HK", "zh-hk"},
-        {"th-TH", "th"},     {"pt-BR", "pt"},      {"JA", "ja"},
+        {"", "en"},           {"en-US", "en"},    {"zh", "zh-cn"},    {"zh-Hans", "zh-cn"}, {"zh-CN", "zh-cn"},
+        {"zh-Hant", "zh-tw"}, {"zh-TW", "zh-tw"}, {"zh_TW", "zh-tw"}, {"zh-HK", "zh-hk"},   {"zh-Hant-HK", "zh-hk"},
+        {"th-TH", "th"},      {"pt-BR", "pt"},    {"JA", "ja"},
     };
     for (auto [tag, want] : cases) EXPECT_EQ(FontLanguage(tag), want) << tag;
 }
@@ -76,7 +76,8 @@ TEST_F(ShapingTest, ChineseScriptsPickTheirOwnFaceAndKeepThreeByteClusters) {
         for (size_t i = 0; i < 4; ++i) EXPECT_EQ(s.glyphs[i].cluster, 3 * i);
         // Square ideographs: the advances are the em.
         EXPECT_NEAR(s.glyphs[0].advance, 40.0f, 1.0f);
-        EXPECT_NE(Fonts().Face(s.glyphs[0].face).file.find("CJK"), std::string::npos) << Fonts().Face(s.glyphs[0].face).file;
+        EXPECT_NE(Fonts().Face(s.glyphs[0].face).file.find("CJK"), std::string::npos)
+            << Fonts().Face(s.glyphs[0].face).file;
     }
     // The same character takes the simplified or the traditional face of the collection.
     ShapedText hans = Shape("骨", "zh-Hans"), hant = Shape("骨", "zh-Hant");
@@ -174,8 +175,10 @@ TEST_F(ShapingTest, EachScriptTakesItsOwnFace) {
     ShapedText ja = Shape("Level 1 レベル", "ja");
     for (const ShapedGlyph& g : ja.glyphs) {
         const FontFace& face = Fonts().Face(g.face);
-        if (g.cluster < 8) EXPECT_EQ(g.face, latin);
-        else EXPECT_NE(face.family.find("CJK JP"), std::string::npos) << face.family;
+        if (g.cluster < 8)
+            EXPECT_EQ(g.face, latin);
+        else
+            EXPECT_NE(face.family.find("CJK JP"), std::string::npos) << face.family;
     }
     // Punctuation inside a CJK run is drawn by the CJK face, not the Latin one.
     ShapedText help = Shape("帮助他！", "zh-Hans");

@@ -47,7 +47,14 @@ TEST_F(UiFixture, RectanglesFollowAnchorsPivotPositionAndSize) {
     const Case cases[] = {
         {"centre anchor", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, {440, 910}, {200, 100}},
         {"top-left corner", {0, 1}, {0, 1}, {0, 1}, {60, -60}, {150, 150}, {60, 1710}, {150, 150}},
-        {"bottom centre, pivot at bottom", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 300}, {560, 190}, {260, 300}, {560, 190}},
+        {"bottom centre, pivot at bottom",
+         {0.5f, 0},
+         {0.5f, 0},
+         {0.5f, 0},
+         {0, 300},
+         {560, 190},
+         {260, 300},
+         {560, 190}},
         {"stretch with inset", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-100, -200}, {50, 100}, {980, 1720}},
         {"bottom-right", {1, 0}, {1, 0}, {1, 0}, {-60, 110}, {300, 140}, {720, 110}, {300, 140}},
     };
@@ -63,7 +70,8 @@ TEST_F(UiFixture, RectanglesFollowAnchorsPivotPositionAndSize) {
 
 TEST_F(UiFixture, NestedElementsAndScaleCompose) {
     engine::RectTransform* panel = Add(canvasObj->transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-    engine::RectTransform* box = Add(panel->transform(), {0.25f, 0.25f}, {0.25f, 0.25f}, {0.5f, 0.5f}, {10, 20}, {100, 50});
+    engine::RectTransform* box =
+        Add(panel->transform(), {0.25f, 0.25f}, {0.25f, 0.25f}, {0.5f, 0.5f}, {10, 20}, {100, 50});
     box->transform().SetLocalScale({2.0f, 3.0f, 1.0f});
     // Pivot at (270+10, 480+20); the scale grows the box about its pivot.
     EXPECT_NEAR(box->ScreenCenter().x, 280.0f, 1e-3);
@@ -81,8 +89,11 @@ TEST_F(UiFixture, ScalerMapsTheReferenceLayoutOntoOtherScreens) {
         int w, h;
         float match, factor;
     };
-    const Case cases[] = {{1080, 1920, 0.0f, 1.0f}, {540, 960, 0.5f, 0.5f}, {2160, 1920, 0.0f, 2.0f},
-                          {2160, 1920, 1.0f, 1.0f}, {2160, 960, 0.5f, 1.0f}};
+    const Case cases[] = {{1080, 1920, 0.0f, 1.0f},
+                          {540, 960, 0.5f, 0.5f},
+                          {2160, 1920, 0.0f, 2.0f},
+                          {2160, 1920, 1.0f, 1.0f},
+                          {2160, 960, 0.5f, 1.0f}};
     for (const Case& c : cases) {
         scaler->matchWidthOrHeight = c.match;
         EXPECT_NEAR(scaler->ScaleFactorFor({c.w, c.h}), c.factor, 1e-4) << c.w << "x" << c.h << " match " << c.match;
@@ -102,7 +113,8 @@ TEST_F(UiFixture, ClickNeedsPressAndReleaseOnTheSameShownButton) {
     engine::Pointer::SetSource(std::move(owned));
     engine::Pointer::Attach(eng);
     scene().CreateGameObject("EventSystem")->AddComponent<engine::EventSystem>();
-    engine::RectTransform* r = Add(canvasObj->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200});
+    engine::RectTransform* r =
+        Add(canvasObj->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200});
     int clicks = 0;
     engine::Button* button = r->gameObject().AddComponent<engine::Button>();
     button->onClick = [&] { ++clicks; };

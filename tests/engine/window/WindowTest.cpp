@@ -1,7 +1,7 @@
 #include <SDL.h>
 
-#include "engine/render/GlFixture.h"
 #include "engine/core/Engine.h"
+#include "engine/render/GlFixture.h"
 #include "engine/ui/Pointer.h"
 #include "engine/ui/Screen.h"
 

@@ -4,20 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/audio/AudioTestClips.h"
 #include "audio/ActionNumChange.h"
 #include "audio/Sound.h"
 #include "audio/SoundClipLoader.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioTestClips.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Events.h"
 #include "engine/platform/Prefs.h"
-#include "support/TempDir.h"
 #include "support/FreshContext.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ TEST_F(SoundTest, EverySoundThatStartsIsReportedWithItsId) {
     player->GameWin();
     player->Sound_Btn();
     player->RoleKeepRun("run");
-    player->RoleKeepRun("run");  // already playing under its key: not started again
+    player->RoleKeepRun("run");   // already playing under its key: not started again
     player->PlaySound(99, 1.0f);  // no such clip
     player->PlaySound(audiotest::Clip(0.1f, "other"), false, 1.0f, "", 1.0f);
     engine::Events::SetListener({});
@@ -130,10 +130,11 @@ TEST_F(SoundTest, EffectsPlayOnTheirOwnSourcesThatEndWithTheClip) {
         float volume;
     };
     const Case cases[] = {
-        {[](Sound& p) { p.EnemyDeath(); }, 0, 4, 0.8f}, {[](Sound& p) { p.ThrowSpear(); }, 5, 5, 1.0f},    {[](Sound& p) { p.BloodSplater(); }, 6, 6, 1.0f},
-        {[](Sound& p) { p.SpearHit(); }, 7, 7, 1.0f},   {[](Sound& p) { p.HammerHit(); }, 8, 9, 0.8f},     {[](Sound& p) { p.LevelOneStart(); }, 10, 10, 1.0f},
-        {[](Sound& p) { p.GetCoin(); }, 12, 12, 1.0f},  {[](Sound& p) { p.HeroDeath(); }, 13, 13, 1.0f},   {[](Sound& p) { p.GameWin(); }, 14, 14, 1.0f},
-        {[](Sound& p) { p.GameLose(); }, 15, 15, 1.0f},
+        {[](Sound& p) { p.EnemyDeath(); }, 0, 4, 0.8f},   {[](Sound& p) { p.ThrowSpear(); }, 5, 5, 1.0f},
+        {[](Sound& p) { p.BloodSplater(); }, 6, 6, 1.0f}, {[](Sound& p) { p.SpearHit(); }, 7, 7, 1.0f},
+        {[](Sound& p) { p.HammerHit(); }, 8, 9, 0.8f},    {[](Sound& p) { p.LevelOneStart(); }, 10, 10, 1.0f},
+        {[](Sound& p) { p.GetCoin(); }, 12, 12, 1.0f},    {[](Sound& p) { p.HeroDeath(); }, 13, 13, 1.0f},
+        {[](Sound& p) { p.GameWin(); }, 14, 14, 1.0f},    {[](Sound& p) { p.GameLose(); }, 15, 15, 1.0f},
     };
     for (const Case& c : cases) {
         c.play(*player);

@@ -15,7 +15,8 @@ TEST(CameraKickTest, FullAtTheImpactBoundedThroughoutAndExactlyZeroAfterItsTime)
         float seconds;
         float dt;
     };
-    for (Case c : {Case{0.18f, 1.0f / 60.0f}, Case{0.3f, 1.0f / 60.0f}, Case{0.25f, 1.0f / 144.0f}, Case{0.25f, 0.1f}}) {
+    for (Case c :
+         {Case{0.18f, 1.0f / 60.0f}, Case{0.3f, 1.0f / 60.0f}, Case{0.25f, 1.0f / 144.0f}, Case{0.25f, 0.1f}}) {
         CameraKick kick;
         kick.Start({3.0f, -4.0f}, 0.1f, 2.0f, c.seconds);
         EXPECT_NEAR(glm::length(kick.Offset() - glm::vec2(0.06f, -0.08f)), 0.0f, 1e-6f) << "the impact frame's peak";

@@ -3,8 +3,8 @@
 #include "camera/CameraFollow.h"
 #include "camera/CameraHandle.h"
 #include "camera/CameraRig.h"
-#include "content/stages/CameraRigValues.h"
 #include "camera/MainCamera.h"
+#include "content/stages/CameraRigValues.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/runtime/Runtime.h"
@@ -19,9 +19,7 @@ class CameraFixture : public ::testing::Test {
 protected:
     testsupport::FreshContext fresh;  // first: everything below runs in it
 
-    CameraFixture() {
-        rig = BuildCameraRig(rt.GetScene(), content::CameraRigValues());
-    }
+    CameraFixture() { rig = BuildCameraRig(rt.GetScene(), content::CameraRigValues()); }
     glm::vec3 CameraPos() const { return rig.handle->transform().Position(); }
     glm::vec3 LookPos() const { return rig.follow->transform().Position(); }
 
@@ -54,7 +52,9 @@ TEST_F(CameraFixture, OffsetDirectionComesFromTheDistancesAndSizeFromTheLength) 
         float back, up, right, length;
         glm::vec3 want;  // in the target's own axes: right, up, forward
     };
-    const Case cases[] = {{0, 0, -1, 4.5f, {-4.5f, 0, 0}}, {5, 7, -1, 4.5f, {}}, {0, 0, 0, 4.5f, {0, 0, 0}},
+    const Case cases[] = {{0, 0, -1, 4.5f, {-4.5f, 0, 0}},
+                          {5, 7, -1, 4.5f, {}},
+                          {0, 0, 0, 4.5f, {0, 0, 0}},
                           {3, 0, 4, 10.0f, {8.0f, 0, -6.0f}}};
     for (const Case& c : cases) {
         rig.handle->distanceBack = c.back;

@@ -114,16 +114,26 @@ TEST_F(AttackerFixture, EnteringAStateRequestsTheNextStepOfItsLoop) {
     Build();
     Frames(1);
     const NextActionRow rows[] = {
-        {0, "Walk", 0, nullptr, -1},          {0, "TrunRight", 0, nullptr, -1},
-        {0, "TrunLeft", 0, nullptr, -1},      {5, "TrunRight", 4, nullptr, 1},
-        {1, "TrunRight", 1, nullptr, 0},      {15, "TrunLeft", 14, nullptr, 1},
-        {11, "TrunLeft", 11, nullptr, 0},     {4, "Walk", 3, "Trun180", 1},
-        {14, "Walk", 13, "Trun180", 1},       {2, "Walk", 1, "TrunRight90", 0},
-        {12, "Walk", 11, "TrunLeft90", 0},    {3, "TrunBack", 2, nullptr, 1},
-        {13, "TrunBack", 12, nullptr, 1},     {7, "AttackWalk", 0, nullptr, -1},
-        {7, "AttackWalkBack", 0, nullptr, 0}, {7, "", 0, nullptr, 0},
-        {7, "4", 0, nullptr, 0},              {3, "AttackIdle", 3, "Attack", -1},
-        {3, "AttackIdleDun", 3, "Attack", -1}, {3, "AttackIdleLower", 3, "Attack", -1},
+        {0, "Walk", 0, nullptr, -1},
+        {0, "TrunRight", 0, nullptr, -1},
+        {0, "TrunLeft", 0, nullptr, -1},
+        {5, "TrunRight", 4, nullptr, 1},
+        {1, "TrunRight", 1, nullptr, 0},
+        {15, "TrunLeft", 14, nullptr, 1},
+        {11, "TrunLeft", 11, nullptr, 0},
+        {4, "Walk", 3, "Trun180", 1},
+        {14, "Walk", 13, "Trun180", 1},
+        {2, "Walk", 1, "TrunRight90", 0},
+        {12, "Walk", 11, "TrunLeft90", 0},
+        {3, "TrunBack", 2, nullptr, 1},
+        {13, "TrunBack", 12, nullptr, 1},
+        {7, "AttackWalk", 0, nullptr, -1},
+        {7, "AttackWalkBack", 0, nullptr, 0},
+        {7, "", 0, nullptr, 0},
+        {7, "4", 0, nullptr, 0},
+        {3, "AttackIdle", 3, "Attack", -1},
+        {3, "AttackIdleDun", 3, "Attack", -1},
+        {3, "AttackIdleLower", 3, "Attack", -1},
         {3, "IdleBegin", 3, nullptr, -1},
     };
     for (const NextActionRow& row : rows) {
@@ -137,8 +147,10 @@ TEST_F(AttackerFixture, EnteringAStateRequestsTheNextStepOfItsLoop) {
         EXPECT_EQ(control->roleStateID, row.stateAfter);
         for (const char* t : {"TrunLeft90", "TrunRight90", "Trun180", "Attack"})
             EXPECT_EQ(Anim().GetTrigger(t), row.trigger && std::string(row.trigger) == t) << t;
-        if (row.walk >= 0) EXPECT_EQ(Anim().GetBool("Walk"), row.walk == 1);
-        else EXPECT_EQ(Anim().GetBool("Walk"), sentinel) << "\"Walk\" untouched";
+        if (row.walk >= 0)
+            EXPECT_EQ(Anim().GetBool("Walk"), row.walk == 1);
+        else
+            EXPECT_EQ(Anim().GetBool("Walk"), sentinel) << "\"Walk\" untouched";
     }
 }
 
@@ -152,14 +164,21 @@ TEST_F(AttackerFixture, ShowRoleActionSetsTheParametersOfEachAction) {
     Build();
     Frames(1);
     const ShowRow rows[] = {
-        {"TrunLeft", "TrunLeft90", 0}, {"TrunRight", "TrunRight90", 0}, {"TrunBack", "Trun180", 1},
-        {"Walk", nullptr, 1},          {"Idle", nullptr, 0},            {"Attack", "Attack", -1},
-        {"AttackWalk", "AttackWalk", -1}, {"AttackWalkBack", "AttackWalkBack", -1},
-        {"AttackIdle", "AttackIdle", -1}, {"AttackIdleDun", "AttackIdleDun", -1},
-        {"AttackIdleLower", "AttackIdleLower", -1}, {"Dance", nullptr, -1},
+        {"TrunLeft", "TrunLeft90", 0},
+        {"TrunRight", "TrunRight90", 0},
+        {"TrunBack", "Trun180", 1},
+        {"Walk", nullptr, 1},
+        {"Idle", nullptr, 0},
+        {"Attack", "Attack", -1},
+        {"AttackWalk", "AttackWalk", -1},
+        {"AttackWalkBack", "AttackWalkBack", -1},
+        {"AttackIdle", "AttackIdle", -1},
+        {"AttackIdleDun", "AttackIdleDun", -1},
+        {"AttackIdleLower", "AttackIdleLower", -1},
+        {"Dance", nullptr, -1},
     };
-    const char* triggers[] = {"TrunLeft90", "TrunRight90", "Trun180", "Attack", "AttackWalk", "AttackWalkBack",
-                              "AttackIdle", "AttackIdleDun", "AttackIdleLower"};
+    const char* triggers[] = {"TrunLeft90",     "TrunRight90", "Trun180",       "Attack",         "AttackWalk",
+                              "AttackWalkBack", "AttackIdle",  "AttackIdleDun", "AttackIdleLower"};
     for (const ShowRow& row : rows) {
         SCOPED_TRACE(row.action);
         for (int walkBefore = 0; walkBefore < 2; ++walkBefore) {

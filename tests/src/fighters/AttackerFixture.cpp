@@ -27,15 +27,17 @@ std::shared_ptr<const engine::Clip> MakeClip(const std::string& name, float leng
     return clip;
 }
 
-const char* const kTriggers[] = {"TrunLeft90", "TrunRight90", "Trun180",    "AttackIdle",    "AttackIdleDun",
-                                 "AttackIdleLower", "Attack", "AttackWalk", "AttackWalkBack"};
+const char* const kTriggers[] = {"TrunLeft90",      "TrunRight90", "Trun180",    "AttackIdle",    "AttackIdleDun",
+                                 "AttackIdleLower", "Attack",      "AttackWalk", "AttackWalkBack"};
 
 /// Records every state entry and exit with the root pose (added after the relay, so it sees its effects).
 class Recorder : public engine::StateBehaviour {
 public:
     Recorder(std::vector<StateEvent>* out, engine::Transform* root, const int* stateID)
         : out_(out), root_(root), stateID_(stateID) {}
-    void OnStateEnter(engine::Animator&, const engine::AnimatorStateInfo& s, int) override { Add(StateEvent::Enter, s); }
+    void OnStateEnter(engine::Animator&, const engine::AnimatorStateInfo& s, int) override {
+        Add(StateEvent::Enter, s);
+    }
     void OnStateExit(engine::Animator&, const engine::AnimatorStateInfo& s, int) override { Add(StateEvent::Exit, s); }
 
 private:
@@ -59,12 +61,12 @@ std::shared_ptr<const engine::AnimatorController> MakeAttackerController() {
         float length;
         bool loop;
     };
-    std::vector<StateClip> clips = {{"Idle", 1.0f, true},          {"Walk", 1.0f, true},
-                                    {"TrunLeft", 0.8f, false},     {"TrunRight", 0.8f, false},
-                                    {"TrunBack", 1.0f, false},     {"AttackWalk", 1.0f, true},
+    std::vector<StateClip> clips = {{"Idle", 1.0f, true},           {"Walk", 1.0f, true},
+                                    {"TrunLeft", 0.8f, false},      {"TrunRight", 0.8f, false},
+                                    {"TrunBack", 1.0f, false},      {"AttackWalk", 1.0f, true},
                                     {"AttackWalkBack", 1.0f, true}, {"AttackIdle", 0.5f, false},
                                     {"AttackIdleDun", 0.5f, false}, {"AttackIdleLower", 0.5f, false},
-                                    {"Attack", 1.0f, false},       {"IdleBegin", 0.5f, false}};
+                                    {"Attack", 1.0f, false},        {"IdleBegin", 0.5f, false}};
     static const char* const kShows[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
     for (const char* show : kShows) clips.push_back({show, 0.6f, false});
 
@@ -76,7 +78,8 @@ std::shared_ptr<const engine::AnimatorController> MakeAttackerController() {
     }
     def.parameters.push_back({.name = "Show", .type = AnimatorParameterType::Int, .defaultInt = -1});
     def.parameters.push_back({.name = "Walk", .type = AnimatorParameterType::Bool});
-    for (const char* trigger : kTriggers) def.parameters.push_back({.name = trigger, .type = AnimatorParameterType::Trigger});
+    for (const char* trigger : kTriggers)
+        def.parameters.push_back({.name = trigger, .type = AnimatorParameterType::Trigger});
 
     auto& t = layer.transitions;
     auto onTrigger = [](const char* name) { return std::vector<AnimatorConditionDef>{{ConditionMode::If, name}}; };
@@ -91,32 +94,55 @@ std::shared_ptr<const engine::AnimatorController> MakeAttackerController() {
     t.push_back({.from = "Idle", .to = "TrunRight", .conditions = onTrigger("TrunRight90"), .duration = kFade});
     t.push_back({.from = "Idle", .to = "Walk", .conditions = walk(true), .duration = kFade});
     for (int i = 0; i < 10; ++i) {
-        t.push_back({.from = "Idle", .to = kShows[i],
-                     .conditions = {{ConditionMode::Equals, "Show", static_cast<float>(i)}}, .duration = kFade});
-        t.push_back({.from = kShows[i], .to = "Idle", .hasExitTime = true, .exitTime = ExitBeforeEnd(0.6f),
+        t.push_back({.from = "Idle",
+                     .to = kShows[i],
+                     .conditions = {{ConditionMode::Equals, "Show", static_cast<float>(i)}},
                      .duration = kFade});
+        t.push_back(
+            {.from = kShows[i], .to = "Idle", .hasExitTime = true, .exitTime = ExitBeforeEnd(0.6f), .duration = kFade});
     }
     // Walking: turns at the end of a stride, back to idling when "Walk" drops.
     const float strideEnd = ExitBeforeEnd(1.0f);
-    for (auto [to, trigger] : {std::pair{"TrunLeft", "TrunLeft90"}, {"TrunRight", "TrunRight90"}, {"TrunBack", "Trun180"}})
-        t.push_back({.from = "Walk", .to = to, .conditions = onTrigger(trigger), .hasExitTime = true,
-                     .exitTime = strideEnd, .duration = kFade});
-    t.push_back({.from = "Walk", .to = "Idle", .conditions = walk(false), .hasExitTime = true, .exitTime = strideEnd,
+    for (auto [to, trigger] :
+         {std::pair{"TrunLeft", "TrunLeft90"}, {"TrunRight", "TrunRight90"}, {"TrunBack", "Trun180"}})
+        t.push_back({.from = "Walk",
+                     .to = to,
+                     .conditions = onTrigger(trigger),
+                     .hasExitTime = true,
+                     .exitTime = strideEnd,
+                     .duration = kFade});
+    t.push_back({.from = "Walk",
+                 .to = "Idle",
+                 .conditions = walk(false),
+                 .hasExitTime = true,
+                 .exitTime = strideEnd,
                  .duration = kFade});
     // After a turn: walk on while "Walk" holds, else idle.
     for (auto [turn, length] : {std::pair{"TrunLeft", 0.8f}, {"TrunRight", 0.8f}, {"TrunBack", 1.0f}}) {
-        t.push_back({.from = turn, .to = "Walk", .conditions = walk(true), .hasExitTime = true,
-                     .exitTime = ExitBeforeEnd(length), .duration = kFade});
-        t.push_back({.from = turn, .to = "Idle", .conditions = walk(false), .hasExitTime = true,
-                     .exitTime = ExitBeforeEnd(length), .duration = kFade});
+        t.push_back({.from = turn,
+                     .to = "Walk",
+                     .conditions = walk(true),
+                     .hasExitTime = true,
+                     .exitTime = ExitBeforeEnd(length),
+                     .duration = kFade});
+        t.push_back({.from = turn,
+                     .to = "Idle",
+                     .conditions = walk(false),
+                     .hasExitTime = true,
+                     .exitTime = ExitBeforeEnd(length),
+                     .duration = kFade});
     }
     // The attack: stance, attack, its follow-up, idling.
     for (const char* stance : {"AttackIdle", "AttackIdleDun", "AttackIdleLower"})
-        t.push_back({.from = stance, .to = "Attack", .conditions = onTrigger("Attack"), .hasExitTime = true,
-                     .exitTime = ExitBeforeEnd(0.5f), .duration = kFade});
+        t.push_back({.from = stance,
+                     .to = "Attack",
+                     .conditions = onTrigger("Attack"),
+                     .hasExitTime = true,
+                     .exitTime = ExitBeforeEnd(0.5f),
+                     .duration = kFade});
     t.push_back({.from = "Attack", .to = "IdleBegin", .hasExitTime = true, .exitTime = 0.95f, .duration = kFade});
-    t.push_back({.from = "IdleBegin", .to = "Idle", .hasExitTime = true, .exitTime = ExitBeforeEnd(0.5f),
-                 .duration = kFade});
+    t.push_back(
+        {.from = "IdleBegin", .to = "Idle", .hasExitTime = true, .exitTime = ExitBeforeEnd(0.5f), .duration = kFade});
     def.layers.push_back(std::move(layer));
 
     std::string error;
@@ -159,10 +185,11 @@ void AttackerFixture::Build(const AttackerSetup& setup) {
     engine::GameObject* node = scene.CreateGameObject("AttackNode", &attack->transform());
     control = node->AddComponent<RoleAttackControl>([&](RoleAttackControl& c) {
         c.moveLengthIndex = setup.moveLengthIndex;
-        c.animationHandMidClip = {
-            {.clip = otherClip, .actionReady = ActionReady::ReadyStand, .moveFrontLength = 3.0f},
-            {.clip = attackClip, .actionReady = setup.actionReady, .attackBones = {engine::HumanoidBone::RightHand},
-             .moveFrontLength = setup.moveFrontLength}};
+        c.animationHandMidClip = {{.clip = otherClip, .actionReady = ActionReady::ReadyStand, .moveFrontLength = 3.0f},
+                                  {.clip = attackClip,
+                                   .actionReady = setup.actionReady,
+                                   .attackBones = {engine::HumanoidBone::RightHand},
+                                   .moveFrontLength = setup.moveFrontLength}};
         c.tipClip = {.clip = otherClip, .actionReady = ActionReady::ReadyLower, .moveFrontLength = 0.25f};
     });
     control->RegRoleAnimator(model, coordinator, setup.clipType, setup.clipID);

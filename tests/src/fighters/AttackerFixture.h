@@ -4,17 +4,17 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
-#include <gtest/gtest.h>
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/runtime/Runtime.h"
-#include "support/FreshContext.h"
 #include "engine/scene/AnimatorComponent.h"
 #include "fighters/RoleAttackControl.h"
 #include "fighters/RoleControl.h"
+#include "support/FreshContext.h"
 
 namespace attackertest {
 

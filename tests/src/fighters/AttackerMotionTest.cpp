@@ -179,12 +179,12 @@ TEST_F(AttackerFixture, RootMotionInterpolatesOverTheClipLessOneAndAHalfTransiti
     Build();
     Frames(60);
     const MotionRow rows[] = {
-        {"Walk", 1.0f, 0.1f, 0.425f, 0.5f, true},        // d = 1.0 - 0.15 = 0.85
-        {"Walk", 2.0f, 0.0f, 0.25f, 0.5f, true},         // d = 0.5
-        {"Walk", -1.0f, 0.0f, 0.5f, 0.5f, true},         // a reversed state plays as long
-        {"TrunRight", 1.0f, 0.1f, 2.0f, 1.0f, true},     // done, clamped
-        {"7", 1.0f, 0.0f, 0.3f, 0.5f, false},            // digits only: moved, not turned
-        {"AttackWalk", 1.0f, 0.8f, 0.1f, 0.0f, true},    // d < 0: stays at the start
+        {"Walk", 1.0f, 0.1f, 0.425f, 0.5f, true},      // d = 1.0 - 0.15 = 0.85
+        {"Walk", 2.0f, 0.0f, 0.25f, 0.5f, true},       // d = 0.5
+        {"Walk", -1.0f, 0.0f, 0.5f, 0.5f, true},       // a reversed state plays as long
+        {"TrunRight", 1.0f, 0.1f, 2.0f, 1.0f, true},   // done, clamped
+        {"7", 1.0f, 0.0f, 0.3f, 0.5f, false},          // digits only: moved, not turned
+        {"AttackWalk", 1.0f, 0.8f, 0.1f, 0.0f, true},  // d < 0: stays at the start
     };
     const glm::vec3 begin{0, 0, 1.5f}, end{1, 0, 1.5f};
     const glm::quat beginRot = engine::Euler(0, 180, 0), endRot = engine::Euler(0, 270, 0);

@@ -1,7 +1,6 @@
 // The play-scene bootstrap on the real play scene: hub, scenery, fighters, level-code decoding.
 #include <nlohmann/json.hpp>
 
-#include "support/GameFixture.h"
 #include "camera/CameraHandle.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Events.h"
@@ -12,6 +11,7 @@
 #include "game/GameController.h"
 #include "game/GameDefine.h"
 #include "game/GlobalHandle.h"
+#include "support/GameFixture.h"
 
 namespace {
 

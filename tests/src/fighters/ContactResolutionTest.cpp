@@ -57,7 +57,8 @@ TEST_F(ContactResolutionTest, OutcomeTable) {
         {"foot blocks forearm", MoveBoneItem::BoneFoot, B::LeftFoot, B::RightLowerArm, 7, 1, "0", "block", false, 7},
         // The controlled limb on a bone that does not strike: a counter after needPushTime counts.
         {"foot counters head", MoveBoneItem::BoneFoot, B::LeftFoot, B::Head, 15, 15, "1", "counter", true, 15},
-        {"hand counters chest after a hit", MoveBoneItem::BoneHand, B::LeftHand, B::Chest, 7, 7, "1", "counter", true, 7},
+        {"hand counters chest after a hit", MoveBoneItem::BoneHand, B::LeftHand, B::Chest, 7, 7, "1", "counter", true,
+         7},
         {"one count after three hits", MoveBoneItem::BoneHand, B::LeftHand, B::Spine, 1, 1, "1", "counter", true, 1},
         // A striking bone on any other defender bone: a hit on the fifth.
         {"fist on the head", MoveBoneItem::BoneHand, B::Head, B::RightHand, 15, 5, "0", "hit", false, 7},
@@ -228,7 +229,8 @@ TEST_F(ContactResolutionTest, TheCounterLoosensTheAttackerAndStartsTheWinPoseLat
     EXPECT_EQ(defenseControl->moveBoneItem, MoveBoneItem::BoneFoot) << "the win pose waits 0.8 s";
     RunSeconds(0.8f);
     EXPECT_EQ(defenseControl->moveBoneItem, MoveBoneItem::NONE) << "the win pose ran to its end";
-    for (const glm::vec3& p : {attack->ragdoll->Get().BonePose(0).position, defense->ragdoll->Get().BonePose(0).position}) {
+    for (const glm::vec3& p :
+         {attack->ragdoll->Get().BonePose(0).position, defense->ragdoll->Get().BonePose(0).position}) {
         EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
     }
 }

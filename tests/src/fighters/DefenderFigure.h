@@ -14,10 +14,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/runtime/Runtime.h"
-#include "support/FreshContext.h"
 #include "engine/scene/AnimatorComponent.h"
 #include "engine/scene/Rigidbody.h"
 #include "fighters/RoleDefenseControl.h"
+#include "support/FreshContext.h"
 
 namespace defender_test {
 
@@ -86,8 +86,9 @@ protected:
         coordinator = scene.CreateGameObject("RoleControl");
         root = scene.CreateGameObject("Defense", &coordinator->transform());
         model = scene.CreateGameObject("Model", &root->transform());
-        capsule = model->AddComponent<engine::CapsuleCollider>(
-            [](engine::CapsuleCollider& c) { c.def = {.centre = {0, 1, 0}, .radius = 0.25f, .height = 1.8f}; });
+        capsule = model->AddComponent<engine::CapsuleCollider>([](engine::CapsuleCollider& c) {
+            c.def = {.centre = {0, 1, 0}, .radius = 0.25f, .height = 1.8f};
+        });
         animator = model->AddComponent<engine::AnimatorComponent>(
             [this](engine::AnimatorComponent& a) { a.skeleton = skeleton; });
         animator->GetAnimator().SetController(GuardController());
@@ -139,7 +140,8 @@ inline void ExpectNear(glm::vec3 actual, glm::vec3 expected, float tolerance, co
 }
 
 // Same rotation (q and -q alike) within `degrees`.
-inline void ExpectSameRotation(glm::quat actual, glm::quat expected, float degrees = 0.05f, const std::string& what = {}) {
+inline void ExpectSameRotation(glm::quat actual, glm::quat expected, float degrees = 0.05f,
+                               const std::string& what = {}) {
     const float d = std::min(1.0f, std::abs(glm::dot(glm::normalize(actual), glm::normalize(expected))));
     EXPECT_LT(glm::degrees(2.0f * std::acos(d)), degrees) << what;
 }

@@ -49,7 +49,9 @@ FightFixture::FightFixture() {
     control = scene.CreateGameObject("RoleControl")->AddComponent<RoleControl>();
     // The fight's links to the game around it, as the play scene's root controller makes them.
     control->gameController = GameController::HubHost(control);
-    control->onAttackResolved = [](const char* outcome) { engine::Events::Emit("attack_resolved", {{"outcome", outcome}}); };
+    control->onAttackResolved = [](const char* outcome) {
+        engine::Events::Emit("attack_resolved", {{"outcome", outcome}});
+    };
 
     defenseFigure = testsupport::MakeSceneFigure(*rt, {0, 0, 0}, 0.0f, 1);
     attackFigure = testsupport::MakeSceneFigure(*rt, {0, 0, 1.5f}, 180.0f, 2);
@@ -59,7 +61,8 @@ FightFixture::FightFixture() {
 
     defenseControl = defenseFigure.animator->gameObject().AddComponent<RoleDefenseControl>();
     defenseControl->RegRoleAnimator(defenseFigure.animator, control);
-    attackControl = scene.CreateGameObject("AttackNode", &attackFigure.root->transform())->AddComponent<RoleAttackControl>();
+    attackControl =
+        scene.CreateGameObject("AttackNode", &attackFigure.root->transform())->AddComponent<RoleAttackControl>();
     // A right punch: the right hand and forearm strike.
     attackControl->showClip.attackBones = {engine::HumanoidBone::RightHand, engine::HumanoidBone::RightLowerArm};
 
@@ -70,9 +73,7 @@ FightFixture::FightFixture() {
     control->fightState = FightState::fightDoing;
 }
 
-FightFixture::~FightFixture() {
-    rt.reset();
-}
+FightFixture::~FightFixture() { rt.reset(); }
 
 ColliderCheck* FightFixture::Relay(Role* body, engine::HumanoidBone bone) const {
     for (ColliderCheck* relay : body->roleBones) {

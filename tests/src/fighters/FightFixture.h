@@ -12,8 +12,8 @@
 #include "engine/runtime/Runtime.h"
 #include "fighters/FightState.h"
 #include "platform/android/NativeCall.h"
-#include "support/SceneFigure.h"
 #include "support/FreshContext.h"
+#include "support/SceneFigure.h"
 #include "support/TempDir.h"
 
 class ColliderCheck;

@@ -38,7 +38,8 @@ TEST_F(FootStance, TheHipAngleDecidesTargetAndStance) {
         {"straight down", {0.0f, -0.8f}, -0.8f, 0.0f, kIdentity, kIdentity},
         {"below -90", AtAngle(-100, 0.8f), AtAngle(-100, 0.8f).y, 0.0f, kIdentity, kIdentity},
         {"-162: kept", AtAngle(-162, 0.8f), AtAngle(-162, 0.8f).y, 0.0f, kIdentity, kIdentity},
-        {"-170: onto the -165 line", AtAngle(-170, 0.8f), AtAngle(-170, 0.8f).x * 0.2679493f, 0.0f, kIdentity, kIdentity},
+        {"-170: onto the -165 line", AtAngle(-170, 0.8f), AtAngle(-170, 0.8f).x * 0.2679493f, 0.0f, kIdentity,
+         kIdentity},
         {"on the hip", {0.0f, 0.0f}, 0.0f, 0.0f, kIdentity, kIdentity},
     };
     control->BeginMoveBodyBone(HumanoidBone::LeftFoot, true);

@@ -21,7 +21,8 @@ TEST_F(Posing, RegistrationFindsTheBodyAndHangsTheTargetsUnderTheCoordinator) {
     EXPECT_EQ(control->roleRightLowerLeg, &Bone(HumanoidBone::RightLowerLeg));
     EXPECT_EQ(control->roleLeftFoot, &Bone(HumanoidBone::LeftToes));
     EXPECT_EQ(control->roleLeftHand, &Bone(HumanoidBone::LeftThumbIntermediate));
-    const engine::GameObject* targets[] = {control->leftHandIK.Get(), control->leftFootIK.Get(), control->rightFootIK.Get()};
+    const engine::GameObject* targets[] = {control->leftHandIK.Get(), control->leftFootIK.Get(),
+                                           control->rightFootIK.Get()};
     const char* names[] = {"leftHandIK", "leftFootIK", "rightFootIK"};
     for (int i = 0; i < 3; ++i) {
         ASSERT_NE(targets[i], nullptr);
@@ -60,18 +61,21 @@ TEST_F(Posing, BeginMoveBodyBoneSetsWeightLimbAndResetsTargetsOnlyFromBegin) {
     const glm::vec3 away(5, 5, 5);
     for (const Case& c : cases) {
         control->weightBone = 0.1f;
-        for (engine::GameObject* node : {control->leftHandIK.Get(), control->leftFootIK.Get(), control->rightFootIK.Get()})
+        for (engine::GameObject* node :
+             {control->leftHandIK.Get(), control->leftFootIK.Get(), control->rightFootIK.Get()})
             node->transform().SetPosition(away);
         control->leftUpperLegPos = away;
         control->BeginMoveBodyBone(c.bone, c.fromBegin);
-        const std::string what = "bone " + std::to_string(static_cast<int>(c.bone)) + (c.fromBegin ? " begin" : " again");
+        const std::string what =
+            "bone " + std::to_string(static_cast<int>(c.bone)) + (c.fromBegin ? " begin" : " again");
         EXPECT_FLOAT_EQ(control->weightBone, 0.8f) << what;
         EXPECT_EQ(control->moveBoneItem, c.item) << what;
         EXPECT_EQ(control->CurrentMoveBone(), c.current) << what;
         if (c.fromBegin) {
             ExpectNear(NodePos(control->leftHandIK.Get()), BonePos(HumanoidBone::LeftHand), 1e-5f, what + " hand");
             ExpectNear(NodePos(control->leftFootIK.Get()), BonePos(HumanoidBone::LeftFoot), 1e-5f, what + " foot");
-            ExpectNear(NodePos(control->rightFootIK.Get()), BonePos(HumanoidBone::RightFoot), 1e-5f, what + " right foot");
+            ExpectNear(NodePos(control->rightFootIK.Get()), BonePos(HumanoidBone::RightFoot), 1e-5f,
+                       what + " right foot");
             ExpectNear(control->leftUpperLegPos, BonePos(HumanoidBone::LeftUpperLeg), 1e-5f, what + " hip");
         } else {
             EXPECT_EQ(NodePos(control->leftHandIK.Get()), away) << what;
@@ -147,14 +151,14 @@ TEST_F(Posing, HandCrouchStepsPerEventWithinItsLimits) {
         float bend, crouch;
     };
     const Case cases[] = {
-        {-0.2f, 0.0f, 0.0f, 1, 5.0f, 0.02f},      // well below: one step deeper
-        {-0.2f, 0.0f, 0.0f, 3, 15.0f, 0.06f},     // per event, not per frame
-        {-0.2f, 0.0f, 0.0f, 30, 90.0f, 0.35f},    // capped
-        {0.2f, 20.0f, 0.1f, 1, 15.0f, 0.08f},     // well above: one step straighter
-        {0.2f, 5.0f, 0.01f, 3, 0.0f, 0.0f},       // never below 0
-        {0.04f, 20.0f, 0.1f, 4, 20.0f, 0.1f},     // within 0.05: unchanged
+        {-0.2f, 0.0f, 0.0f, 1, 5.0f, 0.02f},    // well below: one step deeper
+        {-0.2f, 0.0f, 0.0f, 3, 15.0f, 0.06f},   // per event, not per frame
+        {-0.2f, 0.0f, 0.0f, 30, 90.0f, 0.35f},  // capped
+        {0.2f, 20.0f, 0.1f, 1, 15.0f, 0.08f},   // well above: one step straighter
+        {0.2f, 5.0f, 0.01f, 3, 0.0f, 0.0f},     // never below 0
+        {0.04f, 20.0f, 0.1f, 4, 20.0f, 0.1f},   // within 0.05: unchanged
         {-0.04f, 20.0f, 0.1f, 4, 20.0f, 0.1f},
-        {0.0f, 120.0f, 0.5f, 1, 90.0f, 0.35f},    // the clamp applies on every event
+        {0.0f, 120.0f, 0.5f, 1, 90.0f, 0.35f},  // the clamp applies on every event
     };
     control->BeginMoveBodyBone(HumanoidBone::LeftHand, true);
     for (const Case& c : cases) {
@@ -176,8 +180,8 @@ TEST_F(Posing, HandCrouchStepsPerEventWithinItsLimits) {
 TEST_F(Posing, IKPassHandsGoalsAndWeightsByPosedLimb) {
     struct Case {
         MoveBoneItem item;
-        float hand, right, left;  // expected weights
-        bool handGoal, feetGoals; // expected goal positions taken from the targets
+        float hand, right, left;   // expected weights
+        bool handGoal, feetGoals;  // expected goal positions taken from the targets
     };
     const Case cases[] = {
         {MoveBoneItem::BoneHand, 0.6f, 0.6f, 0.6f, true, true},
@@ -200,11 +204,14 @@ TEST_F(Posing, IKPassHandsGoalsAndWeightsByPosedLimb) {
         EXPECT_FLOAT_EQ(animator->ik.GetIKPositionWeight(IKGoal::LeftHand), c.hand) << what;
         EXPECT_FLOAT_EQ(animator->ik.GetIKPositionWeight(IKGoal::RightFoot), c.right) << what;
         EXPECT_FLOAT_EQ(animator->ik.GetIKPositionWeight(IKGoal::LeftFoot), c.left) << what;
-        EXPECT_EQ(animator->ik.GetIKPosition(IKGoal::LeftHand), c.handGoal ? NodePos(control->leftHandIK.Get()) : sentinel)
+        EXPECT_EQ(animator->ik.GetIKPosition(IKGoal::LeftHand),
+                  c.handGoal ? NodePos(control->leftHandIK.Get()) : sentinel)
             << what;
-        EXPECT_EQ(animator->ik.GetIKPosition(IKGoal::LeftFoot), c.feetGoals ? NodePos(control->leftFootIK.Get()) : sentinel)
+        EXPECT_EQ(animator->ik.GetIKPosition(IKGoal::LeftFoot),
+                  c.feetGoals ? NodePos(control->leftFootIK.Get()) : sentinel)
             << what;
-        EXPECT_EQ(animator->ik.GetIKPosition(IKGoal::RightFoot), c.feetGoals ? NodePos(control->rightFootIK.Get()) : sentinel)
+        EXPECT_EQ(animator->ik.GetIKPosition(IKGoal::RightFoot),
+                  c.feetGoals ? NodePos(control->rightFootIK.Get()) : sentinel)
             << what;
     }
 }
@@ -247,8 +254,12 @@ TEST_F(Posing, GetRoleHandFootPosReportsThumbAndToes) {
 // horizontal scale, so a rightward finger still moves the target toward +z.
 class MirroredCamera final : public MainCameraProjection {
 public:
-    glm::vec3 WorldToScreenPoint(const glm::vec3& w) const override { return {540.0f - 200.0f * w.z, 200.0f * w.y, 5.0f}; }
-    glm::vec3 ScreenToWorldPoint(const glm::vec3& s) const override { return {0.0f, s.y / 200.0f, (540.0f - s.x) / 200.0f}; }
+    glm::vec3 WorldToScreenPoint(const glm::vec3& w) const override {
+        return {540.0f - 200.0f * w.z, 200.0f * w.y, 5.0f};
+    }
+    glm::vec3 ScreenToWorldPoint(const glm::vec3& s) const override {
+        return {0.0f, s.y / 200.0f, (540.0f - s.x) / 200.0f};
+    }
 };
 
 class FlatCamera final : public MainCameraProjection {

@@ -60,8 +60,8 @@ TEST_F(Stance, HipsAndRightLegTakeTheirEasedRotationOnTopOfTheAnimation) {
         standCurrent = Nlerp(standCurrent, About(20, {0, 1, 0}), 0.1f);
         ExpectSameRotation(control->stoopHipAngleCurrent, hipCurrent, 0.01f, "hip current");
         ExpectSameRotation(Bone(HumanoidBone::Hips).LocalRotation(), hipCurrent, 0.01f, "hips bone");
-        ExpectSameRotation(Bone(HumanoidBone::RightUpperLeg).LocalRotation(), About(-10, {1, 0, 0}) * legCurrent,
-                           0.01f, "right upper leg");
+        ExpectSameRotation(Bone(HumanoidBone::RightUpperLeg).LocalRotation(), About(-10, {1, 0, 0}) * legCurrent, 0.01f,
+                           "right upper leg");
         ExpectSameRotation(model->transform().LocalRotation(), standCurrent, 0.01f, "model object");
         // No knee bend outside a hand pose.
         ExpectSameRotation(Bone(HumanoidBone::LeftLowerLeg).LocalRotation(), About(20, {1, 0, 0}), 0.01f, "knee");
@@ -79,12 +79,15 @@ TEST_F(Stance, KneeBendOnlyWhileTheHandIsPosed) {
     const glm::quat knee = engine::Euler(bend * 1.35f, 0, 0);
     const glm::quat thigh = engine::Euler(-bend, 0, 0);
     const glm::quat rightLeg = control->stoopRightLegAngleCurrent;
-    ExpectSameRotation(Bone(HumanoidBone::LeftLowerLeg).LocalRotation(), About(20, {1, 0, 0}) * knee, 0.01f, "left knee");
-    ExpectSameRotation(Bone(HumanoidBone::RightLowerLeg).LocalRotation(), About(20, {1, 0, 0}) * knee, 0.01f, "right knee");
-    ExpectSameRotation(Bone(HumanoidBone::LeftUpperLeg).LocalRotation(), About(-10, {1, 0, 0}) * thigh, 0.01f, "left thigh");
+    ExpectSameRotation(Bone(HumanoidBone::LeftLowerLeg).LocalRotation(), About(20, {1, 0, 0}) * knee, 0.01f,
+                       "left knee");
+    ExpectSameRotation(Bone(HumanoidBone::RightLowerLeg).LocalRotation(), About(20, {1, 0, 0}) * knee, 0.01f,
+                       "right knee");
+    ExpectSameRotation(Bone(HumanoidBone::LeftUpperLeg).LocalRotation(), About(-10, {1, 0, 0}) * thigh, 0.01f,
+                       "left thigh");
     // The right thigh gets both: its counter-rotation, then the thigh bend.
-    ExpectSameRotation(Bone(HumanoidBone::RightUpperLeg).LocalRotation(), About(-10, {1, 0, 0}) * rightLeg * thigh, 0.01f,
-                       "right thigh");
+    ExpectSameRotation(Bone(HumanoidBone::RightUpperLeg).LocalRotation(), About(-10, {1, 0, 0}) * rightLeg * thigh,
+                       0.01f, "right thigh");
 
     // Leaving the hand pose: the bend is gone the next frame, but its eased value waits for the next hand pose.
     control->moveBoneItem = MoveBoneItem::BoneFoot;

@@ -6,8 +6,8 @@
 #include "game/GameDefine.h"
 #include "game/GlobalHandle.h"
 #include "storage/SQL.h"
-#include "util/Tools.h"
 #include "support/GameFixture.h"
+#include "util/Tools.h"
 
 namespace {
 
@@ -41,7 +41,8 @@ TEST(GameDefineBatch, HoldsEveryAttackOnceInPassesOfDistinctTypes) {
             std::set<int> typesInPass;
             for (int i = 0; i < size; ++i, ++at) {
                 int code = batch[at];
-                int type = GameDefine::TypeOf(code), action = GameDefine::ActionOf(code), scene = GameDefine::SceneOf(code);
+                int type = GameDefine::TypeOf(code), action = GameDefine::ActionOf(code),
+                    scene = GameDefine::SceneOf(code);
                 ASSERT_GE(type, 0);
                 ASSERT_LE(type, 10);
                 EXPECT_NE(type, 5);
@@ -69,7 +70,9 @@ TEST(GameDefineBatch, ASeedMakesTheSequenceReproducible) {
 }
 
 TEST(GameDefineBatch, DecodesCodes) {
-    struct Case { int code, type, action, scene; };
+    struct Case {
+        int code, type, action, scene;
+    };
     for (Case c : {Case{-1000, -1, 0, 0}, Case{3127, 3, 12, 7}, Case{10096, 10, 9, 6}, Case{5, 0, 0, 5}}) {
         EXPECT_EQ(GameDefine::TypeOf(c.code), c.type) << c.code;
         EXPECT_EQ(GameDefine::ActionOf(c.code), c.action) << c.code;
@@ -114,7 +117,11 @@ TEST_F(GameDefineTest, ExtendsOnlyWhenNineOrFewerRemain) {
 }
 
 TEST_F(GameDefineTest, ABrokenRecordRegeneratesOneBatchAndRestartsAtTheIntro) {
-    struct Case { const char* a; const char* b; const char* why; };
+    struct Case {
+        const char* a;
+        const char* b;
+        const char* why;
+    };
     for (Case c : {Case{"1000,x,2000", "0", "not a number"}, Case{"1000,2000", "", "not a number"},
                    Case{"1000,2000", "2", "outside"}, Case{"1000,2000", "-2", "outside"},
                    Case{"1000,,2000", "1x", "not a number"}}) {

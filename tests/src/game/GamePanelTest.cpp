@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "camera/CameraRig.h"
+#include "content/PlayScreen.h"
 #include "content/stages/CameraRigValues.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Device.h"
@@ -16,7 +17,6 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/Text.h"
-#include "content/PlayScreen.h"
 #include "game/GamePanel.h"
 #include "input/TouchControl.h"
 #include "support/FreshContext.h"
@@ -57,7 +57,9 @@ protected:
         pointer->Release();
         rt.Frame(kFrame);
     }
-    int Count(const std::string& name) const { return static_cast<int>(std::count(events.begin(), events.end(), name)); }
+    int Count(const std::string& name) const {
+        return static_cast<int>(std::count(events.begin(), events.end(), name));
+    }
     void OpenTouch() {
         panel->Btn_ClickToHelp();
         panel->ToShowFightMove();
@@ -197,7 +199,7 @@ TEST_F(PanelFixture, MarkerHitTestIsStrictAndScaled) {
         glm::vec2 p;
         bool hit;
     };
-    const Case cases[] = {{{540, 960}, true}, {{639, 960}, true}, {{640, 960}, false},
+    const Case cases[] = {{{540, 960}, true}, {{639, 960}, true},  {{640, 960}, false},
                           {{540, 989}, true}, {{540, 990}, false}, {{441, 931}, true}};
     for (const Case& c : cases) EXPECT_EQ(panel->isTouchInBody(m, c.p), c.hit) << c.p.x << "," << c.p.y;
 }

@@ -4,17 +4,17 @@
 #include "engine/platform/BuildSettings.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Prefs.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/GameController.h"
 #include "game/GameDefine.h"
 #include "game/GlobalHandle.h"
 #include "online/PlatformMessage.h"
 #include "storage/SQL.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
+#include "support/GameFixture.h"
 #include "ui/GameAlertLayer.h"
 #include "ui/GameTipLayer.h"
-#include "support/GameFixture.h"
 
 namespace {
 
@@ -69,7 +69,8 @@ TEST_F(GlobalHandleTest, DelayCallOwnerRules) {
     GlobalHandle* hub = GlobalHandle::Instance();
     int onScene = 0, onHub = 0, onDead = 0, zero = 0;
     engine::Ref<engine::Component> owner(Scene().Find("GameController")->GetComponent<GameController>());
-    hub->DelayCall(0.2f, [&] { ++onScene; }, owner);
+    hub->DelayCall(
+        0.2f, [&] { ++onScene; }, owner);
     hub->DelayCall(0.2f, [&] { ++onHub; });
     hub->DelayCall(0.0f, [&] { ++zero; });
     EXPECT_EQ(zero, 0) << "never called within DelayCall";
@@ -85,14 +86,16 @@ TEST_F(GlobalHandleTest, DelayCallOwnerRules) {
     auto* gone = Scene().CreateGameObject("tmp")->AddComponent<Owner>();
     engine::Ref<engine::Component> goneRef(gone);
     Scene().DestroyImmediate(&gone->gameObject());
-    hub->DelayCall(0.1f, [&] { ++onDead; }, goneRef);
+    hub->DelayCall(
+        0.1f, [&] { ++onDead; }, goneRef);
     RunSeconds(0.2f);
     EXPECT_EQ(onDead, 1);
 
     // A live owner that stays: runs once, after the time.
     int once = 0;
     auto* keep = Scene().CreateGameObject("keep")->AddComponent<Owner>();
-    hub->DelayCall(0.5f, [&] { ++once; }, keep);
+    hub->DelayCall(
+        0.5f, [&] { ++once; }, keep);
     RunSeconds(0.4f);
     EXPECT_EQ(once, 0);
     RunSeconds(0.2f);
@@ -128,7 +131,8 @@ template <class T>
 std::vector<T*> Live(engine::Scene& scene) {
     std::vector<T*> out;
     for (engine::Component* c : scene.LiveComponents()) {
-        if (auto* t = dynamic_cast<T*>(c); t && !c->IsDestroyPending() && !c->gameObject().IsDestroyPending()) out.push_back(t);
+        if (auto* t = dynamic_cast<T*>(c); t && !c->IsDestroyPending() && !c->gameObject().IsDestroyPending())
+            out.push_back(t);
     }
     return out;
 }

@@ -11,8 +11,8 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
 #include "storage/SQL.h"
-#include "support/TempDir.h"
 #include "support/FreshContext.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -39,11 +39,11 @@ struct SQLTest : ::testing::Test {
     }
     std::vector<std::string> PlayerRow() {
         std::vector<std::string> row;
-        EXPECT_TRUE(sql->ExeSQL("Select UserSaveID,UserID,ShowAD,GameStar,TakeStar from Userinfo", {},
-                                [&](SQL::Rows& rows) {
-                                    for (const char* c : {"UserSaveID", "UserID", "ShowAD", "GameStar", "TakeStar"})
-                                        row.push_back(rows[0][c]);
-                                }));
+        EXPECT_TRUE(
+            sql->ExeSQL("Select UserSaveID,UserID,ShowAD,GameStar,TakeStar from Userinfo", {}, [&](SQL::Rows& rows) {
+                for (const char* c : {"UserSaveID", "UserID", "ShowAD", "GameStar", "TakeStar"})
+                    row.push_back(rows[0][c]);
+            }));
         return row;
     }
 };
@@ -55,9 +55,10 @@ TEST_F(SQLTest, FreshInstallCreatesBothTablesAndThePlayerRowOnce) {
     EXPECT_TRUE(std::filesystem::exists(dir.File("Type.fy")));
     EXPECT_EQ(PlayerRow(), (std::vector<std::string>{"1", "-1", "1", "100", "0"}));
     std::string schema;
-    sql->ExeSQL("Select group_concat(sql, '|') as s from sqlite_master where type = 'table' and name != "
-                "'sqlite_sequence'",
-                {}, [&](SQL::Rows& rows) { schema = rows[0]["s"]; });
+    sql->ExeSQL(
+        "Select group_concat(sql, '|') as s from sqlite_master where type = 'table' and name != "
+        "'sqlite_sequence'",
+        {}, [&](SQL::Rows& rows) { schema = rows[0]["s"]; });
     EXPECT_NE(schema.find("CREATE TABLE Userinfo ( UserSaveID INT PRIMARY KEY,UserID int,ShowAD int ,GameStar int, "
                           "TakeStar int)"),
               std::string::npos);

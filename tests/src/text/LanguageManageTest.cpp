@@ -9,11 +9,11 @@
 namespace {
 
 struct Column {
-  TextLanguage language;
-  std::string_view tag;  // a device tag that selects the column
-  // NOWatchAD, RateTitle, RateSure, RateNext, OffLine, byte for byte (UTF-8 written as escapes so no
-  // editor can change them).
-  std::string_view texts[5];
+    TextLanguage language;
+    std::string_view tag;  // a device tag that selects the column
+    // NOWatchAD, RateTitle, RateSure, RateNext, OffLine, byte for byte (UTF-8 written as escapes so no
+    // editor can change them).
+    std::string_view texts[5];
 };
 
 constexpr std::string_view kKeys[] = {"NOWatchAD", "RateTitle", "RateSure", "RateNext", "OffLine"};
@@ -102,76 +102,91 @@ const Column kColumns[] = {
 // clang-format on
 
 TEST(LanguageManage, EveryLanguageAndKeyMatchesByteForByte) {
-  for (const Column& column : kColumns) {
-    for (int k = 0; k < 5; ++k) {
-      SCOPED_TRACE(std::string(column.tag) + " " + std::string(kKeys[k]));
-      EXPECT_EQ(LanguageManage::LanguageOfTag(column.tag), column.language);
-      EXPECT_EQ(LanguageManage::TextFor(column.language, kKeys[k]), column.texts[k]);
-      EXPECT_EQ(LanguageManage::GetLanguageByKeyFor(kKeys[k], column.tag), column.texts[k]);
+    for (const Column& column : kColumns) {
+        for (int k = 0; k < 5; ++k) {
+            SCOPED_TRACE(std::string(column.tag) + " " + std::string(kKeys[k]));
+            EXPECT_EQ(LanguageManage::LanguageOfTag(column.tag), column.language);
+            EXPECT_EQ(LanguageManage::TextFor(column.language, kKeys[k]), column.texts[k]);
+            EXPECT_EQ(LanguageManage::GetLanguageByKeyFor(kKeys[k], column.tag), column.texts[k]);
+        }
     }
-  }
 }
 
 TEST(LanguageManage, TagsPickTheirColumn) {
-  struct Case {
-    std::string_view tag;
-    TextLanguage language;
-  };
-  const Case cases[] = {
-      {"zh", TextLanguage::ChineseSimplified},          {"zh-CN", TextLanguage::ChineseSimplified},
-      {"zh-SG", TextLanguage::ChineseSimplified},       {"zh-Hans-CN", TextLanguage::ChineseSimplified},
-      {"zh-Hans-HK", TextLanguage::ChineseSimplified},  {"zh_CN.UTF-8", TextLanguage::ChineseSimplified},
-      {"zh-TW", TextLanguage::ChineseTraditional},      {"zh-HK", TextLanguage::ChineseTraditional},
-      {"zh-MO", TextLanguage::ChineseTraditional},      {"zh-Hant", TextLanguage::ChineseTraditional},
-      {"zh-Hant-TW", TextLanguage::ChineseTraditional}, {"zh_TW.UTF-8", TextLanguage::ChineseTraditional},
-      {"ZH-hant", TextLanguage::ChineseTraditional},    {"zh_HK.Big5@hk", TextLanguage::ChineseTraditional},
-      {"pt-PT", TextLanguage::Portuguese},              {"pt_BR.UTF-8", TextLanguage::Portuguese},
-      {"de", TextLanguage::German},                     {"fr-CA", TextLanguage::French},
-      {"in-ID", TextLanguage::Indonesian},              {"ko_KR.eucKR", TextLanguage::Korean},
-      {"es-ES", TextLanguage::English},                 {"es", TextLanguage::English},
-      {"en-GB", TextLanguage::English},                 {"it-IT", TextLanguage::English},
-      {"C", TextLanguage::English},                     {"POSIX", TextLanguage::English},
-      {"", TextLanguage::English},                      {"de@euro", TextLanguage::German},
-  };
-  for (const Case& c : cases) EXPECT_EQ(LanguageManage::LanguageOfTag(c.tag), c.language) << c.tag;
+    struct Case {
+        std::string_view tag;
+        TextLanguage language;
+    };
+    const Case cases[] = {
+        {"zh", TextLanguage::ChineseSimplified},
+        {"zh-CN", TextLanguage::ChineseSimplified},
+        {"zh-SG", TextLanguage::ChineseSimplified},
+        {"zh-Hans-CN", TextLanguage::ChineseSimplified},
+        {"zh-Hans-HK", TextLanguage::ChineseSimplified},
+        {"zh_CN.UTF-8", TextLanguage::ChineseSimplified},
+        {"zh-TW", TextLanguage::ChineseTraditional},
+        {"zh-HK", TextLanguage::ChineseTraditional},
+        {"zh-MO", TextLanguage::ChineseTraditional},
+        {"zh-Hant", TextLanguage::ChineseTraditional},
+        {"zh-Hant-TW", TextLanguage::ChineseTraditional},
+        {"zh_TW.UTF-8", TextLanguage::ChineseTraditional},
+        {"ZH-hant", TextLanguage::ChineseTraditional},
+        {"zh_HK.Big5@hk", TextLanguage::ChineseTraditional},
+        {"pt-PT", TextLanguage::Portuguese},
+        {"pt_BR.UTF-8", TextLanguage::Portuguese},
+        {"de", TextLanguage::German},
+        {"fr-CA", TextLanguage::French},
+        {"in-ID", TextLanguage::Indonesian},
+        {"ko_KR.eucKR", TextLanguage::Korean},
+        {"es-ES", TextLanguage::English},
+        {"es", TextLanguage::English},
+        {"en-GB", TextLanguage::English},
+        {"it-IT", TextLanguage::English},
+        {"C", TextLanguage::English},
+        {"POSIX", TextLanguage::English},
+        {"", TextLanguage::English},
+        {"de@euro", TextLanguage::German},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LanguageManage::LanguageOfTag(c.tag), c.language) << c.tag;
 }
 
 TEST(LanguageManage, UnlistedLanguageReadsEnglish) {
-  EXPECT_EQ(LanguageManage::GetLanguageByKeyFor("OffLine", "es-ES"),
-            "It looks like that you're not connected to internet.");
-  EXPECT_EQ(LanguageManage::GetLanguageByKeyFor("RateNext", "it"), "Next time");
+    EXPECT_EQ(LanguageManage::GetLanguageByKeyFor("OffLine", "es-ES"),
+              "It looks like that you're not connected to internet.");
+    EXPECT_EQ(LanguageManage::GetLanguageByKeyFor("RateNext", "it"), "Next time");
 }
 
 TEST(LanguageManage, ChineseWithoutScriptReadsSimplified) {
-  EXPECT_EQ(LanguageManage::GetLanguageByKeyFor("RateSure", "zh"), "\xE8\xAF\x84\xE5\x88\x86");  // 评分
-  EXPECT_EQ(LanguageManage::GetLanguageByKeyFor("OffLine", "zh"), LanguageManage::GetLanguageByKeyFor("OffLine", "zh-Hans"));
+    EXPECT_EQ(LanguageManage::GetLanguageByKeyFor("RateSure", "zh"), "\xE8\xAF\x84\xE5\x88\x86");  // 评分
+    EXPECT_EQ(LanguageManage::GetLanguageByKeyFor("OffLine", "zh"),
+              LanguageManage::GetLanguageByKeyFor("OffLine", "zh-Hans"));
 }
 
 TEST(LanguageManage, UnknownKeysGiveEmptyTextInEveryLanguage) {
-  for (const Column& column : kColumns) {
-    for (std::string_view key : {"offline", "OFFLINE", "Offline", "", " OffLine", "OffLine ", "RateTitle\n"}) {
-      EXPECT_EQ(LanguageManage::GetLanguageByKeyFor(key, column.tag), "") << column.tag << " [" << key << "]";
+    for (const Column& column : kColumns) {
+        for (std::string_view key : {"offline", "OFFLINE", "Offline", "", " OffLine", "OffLine ", "RateTitle\n"}) {
+            EXPECT_EQ(LanguageManage::GetLanguageByKeyFor(key, column.tag), "") << column.tag << " [" << key << "]";
+        }
     }
-  }
 }
 
 TEST(LanguageManage, KoreanRateSureKeepsItsLeadingSpace) {
-  const std::string text = LanguageManage::GetLanguageByKeyFor("RateSure", "ko-KR");
-  EXPECT_EQ(text, "\x20\xEB\x8B\xA4\xEC\x9D\x8C\x20\xEB\xB2\x88\xEC\x97\x90");  // " 다음 번에"
-  ASSERT_FALSE(text.empty());
-  EXPECT_EQ(text.front(), ' ');
+    const std::string text = LanguageManage::GetLanguageByKeyFor("RateSure", "ko-KR");
+    EXPECT_EQ(text, "\x20\xEB\x8B\xA4\xEC\x9D\x8C\x20\xEB\xB2\x88\xEC\x97\x90");  // " 다음 번에"
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.front(), ' ');
 }
 
 TEST(LanguageManage, DeviceLanguageIsReadOnEveryCall) {
-  engine::Device::SetLanguageOverride("de-DE");
-  EXPECT_EQ(LanguageManage::GetLanguageByKey("RateSure"), "Bewertung");
-  engine::Device::SetLanguageOverride("zh-TW");
-  EXPECT_EQ(LanguageManage::GetLanguageByKey("RateNext"), "\xE4\xB8\x8B\xE6\xAC\xA1");  // 下次
-  EXPECT_EQ(LanguageManage::GetLanguageByKey("OffLine"), LanguageManage::GetLanguageByKeyFor("OffLine", "zh-Hant"));
-  engine::Device::SetLanguageOverride("es-MX");
-  EXPECT_EQ(LanguageManage::GetLanguageByKey("RateSure"), "Rating");
-  EXPECT_EQ(LanguageManage::GetLanguageByKey("NoWatchAD"), "");
-  engine::Device::SetLanguageOverride("");
+    engine::Device::SetLanguageOverride("de-DE");
+    EXPECT_EQ(LanguageManage::GetLanguageByKey("RateSure"), "Bewertung");
+    engine::Device::SetLanguageOverride("zh-TW");
+    EXPECT_EQ(LanguageManage::GetLanguageByKey("RateNext"), "\xE4\xB8\x8B\xE6\xAC\xA1");  // 下次
+    EXPECT_EQ(LanguageManage::GetLanguageByKey("OffLine"), LanguageManage::GetLanguageByKeyFor("OffLine", "zh-Hant"));
+    engine::Device::SetLanguageOverride("es-MX");
+    EXPECT_EQ(LanguageManage::GetLanguageByKey("RateSure"), "Rating");
+    EXPECT_EQ(LanguageManage::GetLanguageByKey("NoWatchAD"), "");
+    engine::Device::SetLanguageOverride("");
 }
 
 }  // namespace
@@ -182,11 +197,13 @@ TEST(PanelLabels, OnlyTheChineseScriptsReplaceTheScreensLabels) {
         const char* label;
         const char* want;
     };
-    for (Case c : {Case{TextLanguage::ChineseSimplified, "Next", "继续"}, Case{TextLanguage::ChineseSimplified, "Help", "帮助他！"},
-                   Case{TextLanguage::ChineseSimplified, "Skip", "跳过"}, Case{TextLanguage::ChineseTraditional, "Next", "繼續"},
-                   Case{TextLanguage::ChineseTraditional, "Help", "幫助他！"}, Case{TextLanguage::ChineseTraditional, "Skip", "跳過"},
-                   Case{TextLanguage::Japanese, "Help", ""}, Case{TextLanguage::English, "Next", ""},
-                   Case{TextLanguage::ChineseSimplified, "Level", ""}}) {
+    for (Case c :
+         {Case{TextLanguage::ChineseSimplified, "Next", "继续"},
+          Case{TextLanguage::ChineseSimplified, "Help", "帮助他！"},
+          Case{TextLanguage::ChineseSimplified, "Skip", "跳过"}, Case{TextLanguage::ChineseTraditional, "Next", "繼續"},
+          Case{TextLanguage::ChineseTraditional, "Help", "幫助他！"},
+          Case{TextLanguage::ChineseTraditional, "Skip", "跳過"}, Case{TextLanguage::Japanese, "Help", ""},
+          Case{TextLanguage::English, "Next", ""}, Case{TextLanguage::ChineseSimplified, "Level", ""}}) {
         EXPECT_EQ(LanguageManage::PanelLabel(c.language, c.label), c.want) << c.label;
     }
 }

@@ -14,13 +14,18 @@ using overlaytest::ExpectOnTop;
 class AlertTest : public overlaytest::OverlayFixture {
 protected:
     GameAlertLayer* Open(const std::string& calcel) {
-        root = OverlayShowAlert(Scene(), content::GameAlertTemplate(), "Skip this level?", "Yes", calcel,
-                                [this](bool sure) { answers.push_back(sure); }, GlobalHandle::ButtonSound());
+        root = OverlayShowAlert(
+            Scene(), content::GameAlertTemplate(), "Skip this level?", "Yes", calcel,
+            [this](bool sure) { answers.push_back(sure); }, GlobalHandle::ButtonSound());
         alive.Reset(root);
         return root->transform().Find("gameAlert")->gameObject().GetComponent<GameAlertLayer>();
     }
-    engine::Button* SureButton(GameAlertLayer* a) { return a->sureBtnTrnas->gameObject().GetComponent<engine::Button>(); }
-    engine::Button* CancelButton(GameAlertLayer* a) { return a->calcelText->gameObject().GetComponent<engine::Button>(); }
+    engine::Button* SureButton(GameAlertLayer* a) {
+        return a->sureBtnTrnas->gameObject().GetComponent<engine::Button>();
+    }
+    engine::Button* CancelButton(GameAlertLayer* a) {
+        return a->calcelText->gameObject().GetComponent<engine::Button>();
+    }
 
     engine::GameObject* root = nullptr;
     engine::Ref<engine::GameObject> alive;

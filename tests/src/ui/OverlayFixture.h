@@ -14,10 +14,10 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/Prefs.h"
 #include "engine/runtime/Runtime.h"
-#include "support/FreshContext.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Screen.h"
 #include "game/GlobalHandle.h"
+#include "support/FreshContext.h"
 #include "support/TempDir.h"
 
 namespace overlaytest {

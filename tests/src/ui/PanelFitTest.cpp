@@ -33,13 +33,11 @@ TEST_F(PanelFitTest, WiderScreensMatchHeightOthersWidth) {
         float match;
     };
     const Case cases[] = {
-        {1440, 2560, {1080, 1920}, 0.0f},  // equal proportions
-        {1080, 2400, {1080, 1920}, 0.0f},  // taller
-        {1536, 2048, {1080, 1920}, 1.0f},  // wider
-        {1080, 1920, {1080, 1920}, 0.0f},
-        {2400, 1080, {1080, 1920}, 1.0f},  // landscape
-        {720, 1600, {1080, 1920}, 0.0f},
-        {1920, 1080, {1920, 1080}, 0.0f},  // a landscape layout on its own screen
+        {1440, 2560, {1080, 1920}, 0.0f},                                    // equal proportions
+        {1080, 2400, {1080, 1920}, 0.0f},                                    // taller
+        {1536, 2048, {1080, 1920}, 1.0f},                                    // wider
+        {1080, 1920, {1080, 1920}, 0.0f}, {2400, 1080, {1080, 1920}, 1.0f},  // landscape
+        {720, 1600, {1080, 1920}, 0.0f},  {1920, 1080, {1920, 1080}, 0.0f},  // a landscape layout on its own screen
         {1080, 1920, {1920, 1080}, 0.0f},
     };
     for (const Case& c : cases) {
@@ -64,9 +62,9 @@ TEST_F(PanelFitTest, SafeAreaIsAppliedOnceAfterCreation) {
         glm::vec4 safe;
     };
     const Case cases[] = {
-        {1080, 1920, {0, 0, 1080, 1920}},      // no notch: the whole screen
-        {1080, 2400, {0, 96, 1080, 2232}},     // notch above, gesture bar below
-        {2400, 1080, {120, 0, 2160, 1080}},    // landscape with a side notch
+        {1080, 1920, {0, 0, 1080, 1920}},    // no notch: the whole screen
+        {1080, 2400, {0, 96, 1080, 2232}},   // notch above, gesture bar below
+        {2400, 1080, {120, 0, 2160, 1080}},  // landscape with a side notch
         {1440, 3200, {36, 120, 1368, 2960}},
     };
     for (const Case& c : cases) {

@@ -95,7 +95,6 @@ TEST_F(WaitTest, SpinsThirtyDegreeStepsTenTimesASecond) {
     glm::quat turned = wait->gameWaitTran->transform().LocalRotation();
     glm::quat want = engine::Euler(0.0f, 0.0f, wait->angle);
     EXPECT_NEAR(std::fabs(glm::dot(turned, want)), 1.0f, 1e-5f);
-
 }
 
 TEST_F(WaitTest, AfterTwelveStepsTheAngleWrapsToZero) {
