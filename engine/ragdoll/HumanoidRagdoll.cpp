@@ -22,6 +22,8 @@ struct Row {
 constexpr glm::vec3 kRight{1, 0, 0};
 constexpr glm::vec3 kLeft{-1, 0, 0};
 
+// One row a muscle: kept as the table it is.
+// clang-format off
 const Row kRows[] = {
     {kHumanoidHips, -1, -1, 10.6f, 0.11f, 0.0f, {}, {}, kRight, false},
     {kHumanoidLegL, kHumanoidHips, kHumanoidShinL, 7.5f, 0.075f, 300.0f, {-35, -40, -110}, {35, 45, 35}, kRight, false},
@@ -33,31 +35,14 @@ const Row kRows[] = {
     {kHumanoidSpine, kHumanoidHips, kHumanoidChest, 8.0f, 0.12f, 300.0f, {-30, -30, -35}, {30, 30, 50}, kRight, false},
     {kHumanoidChest, kHumanoidSpine, kHumanoidHead, 15.0f, 0.13f, 300.0f, {-30, -30, -30}, {30, 30, 40}, kRight, false},
     {kHumanoidHead, kHumanoidChest, -1, 5.0f, 0.1f, 80.0f, {-60, -35, -45}, {60, 35, 50}, kRight, false},
-    {kHumanoidArmL,
-     kHumanoidChest,
-     kHumanoidForearmL,
-     2.2f,
-     0.05f,
-     150.0f,
-     {-85, -85, -160},
-     {85, 85, 70},
-     kRight,
-     false},
-    {kHumanoidArmR,
-     kHumanoidChest,
-     kHumanoidForearmR,
-     2.2f,
-     0.05f,
-     150.0f,
-     {-85, -85, -160},
-     {85, 85, 70},
-     kRight,
-     false},
+    {kHumanoidArmL, kHumanoidChest, kHumanoidForearmL, 2.2f, 0.05f, 150.0f, {-85, -85, -160}, {85, 85, 70}, kRight, false},
+    {kHumanoidArmR, kHumanoidChest, kHumanoidForearmR, 2.2f, 0.05f, 150.0f, {-85, -85, -160}, {85, 85, 70}, kRight, false},
     {kHumanoidForearmL, kHumanoidArmL, kHumanoidHandL, 1.4f, 0.045f, 90.0f, {-85, -10, -3}, {85, 10, 150}, kLeft, true},
     {kHumanoidForearmR, kHumanoidArmR, kHumanoidHandR, 1.4f, 0.045f, 90.0f, {-85, -10, -3}, {85, 10, 150}, kLeft, true},
     {kHumanoidHandL, kHumanoidForearmL, -1, 0.6f, 0.04f, 30.0f, {-55, -35, -70}, {55, 35, 70}, kRight, true},
     {kHumanoidHandR, kHumanoidForearmR, -1, 0.6f, 0.04f, 30.0f, {-55, -35, -70}, {55, 35, 70}, kRight, true},
 };
+// clang-format on
 
 }  // namespace
 
