@@ -14,11 +14,11 @@
 namespace app {
 namespace {
 
-constexpr double kTapGap = 0.25;                     // a person does not tap faster than this
-constexpr double kSettle = 0.3;                      // seconds the finger rests at its goal before letting go
-constexpr double kRetryAfter = 1.2;                  // seconds after letting go with nothing resolved: drag again
-constexpr float kPressIn = 20.0f;                    // pixels past the aim point, to press into the bone
-constexpr float kMaxStep = 40.0f;                    // pixels a finger moves in one frame
+constexpr double kTapGap = 0.25;     // a person does not tap faster than this
+constexpr double kSettle = 0.3;      // seconds the finger rests at its goal before letting go
+constexpr double kRetryAfter = 1.2;  // seconds after letting go with nothing resolved: drag again
+constexpr float kPressIn = 50.0f;    // pixels past the aim point: the limb keeps pressing as the attacker moves away
+constexpr float kMaxStep = 40.0f;    // pixels a finger moves in one frame
 const glm::vec3 kHandAimOffset{0.0f, 0.0f, -0.12f};  // the front of the attacker's chest
 
 bool Strikes(const RoleAttackControl* control, engine::HumanoidBone bone) {
@@ -26,6 +26,41 @@ bool Strikes(const RoleAttackControl* control, engine::HumanoidBone bone) {
     for (engine::HumanoidBone b : control->showClip.attackBones)
         if (b == bone) return true;
     return false;
+}
+
+const RoleAttackControl* AttackControl(engine::Scene& scene) {
+    GamePanel* panel = ScreenView(scene).Panel();
+    if (!panel || !panel->gameController || !panel->gameController->roleControl) return nullptr;
+    return panel->gameController->roleControl->roleAttackControl.Get();
+}
+
+/// A kick: a leg strikes and no arm does.
+bool IsKick(const RoleAttackControl* control) {
+    using engine::HumanoidBone;
+    if (!control) return false;
+    bool leg = false;
+    for (HumanoidBone b : control->showClip.attackBones) {
+        switch (b) {
+            case HumanoidBone::LeftUpperLeg:
+            case HumanoidBone::RightUpperLeg:
+            case HumanoidBone::LeftLowerLeg:
+            case HumanoidBone::RightLowerLeg:
+            case HumanoidBone::LeftFoot:
+            case HumanoidBone::RightFoot:
+                leg = true;
+                break;
+            case HumanoidBone::LeftUpperArm:
+            case HumanoidBone::RightUpperArm:
+            case HumanoidBone::LeftLowerArm:
+            case HumanoidBone::RightLowerArm:
+            case HumanoidBone::LeftHand:
+            case HumanoidBone::RightHand:
+                return false;
+            default:
+                break;
+        }
+    }
+    return leg;
 }
 
 }  // namespace
@@ -48,12 +83,18 @@ std::optional<glm::vec2> AttackerPointOnScreen(engine::Scene& scene, const std::
             world = at("DEF.head");
         } else if (part == "hips") {
             if (auto p = at("DEF.hips")) world = *p + glm::vec3(0.0f, 0.0f, -0.1f);
+        } else if (part == "fist" || part == "forearm") {
+            // The guard of an arm that does not strike: the attacker's right faces the defender's left
+            // hand, so that one unless it strikes.
+            const RoleAttackControl* control = AttackControl(scene);
+            const bool left = Strikes(control, engine::HumanoidBone::RightLowerArm) ||
+                              Strikes(control, engine::HumanoidBone::RightHand);
+            auto hand = at(left ? "DEF.hand.L" : "DEF.hand.R");
+            auto elbow = at(left ? "DEF.forarm.L" : "DEF.forarm.R");
+            if (hand && elbow) world = part == "fist" ? *hand : (*hand + *elbow) * 0.5f;
         } else if (part == "knee" || part == "thigh") {
             // The leg that does not strike; the left when both do.
-            const RoleAttackControl* control = nullptr;
-            GamePanel* panel = ScreenView(scene).Panel();
-            if (panel && panel->gameController && panel->gameController->roleControl)
-                control = panel->gameController->roleControl->roleAttackControl.Get();
+            const RoleAttackControl* control = AttackControl(scene);
             const bool right = Strikes(control, engine::HumanoidBone::LeftLowerLeg) &&
                                !Strikes(control, engine::HumanoidBone::RightLowerLeg);
             auto knee = at(right ? "DEF.shin.R" : "DEF.shin.L");
@@ -92,6 +133,12 @@ const AutoplayBot::Aim& AutoplayBot::CurrentAim() const {
     // with the foot, the head, and round again.
     static const Aim kAims[] = {{true, "chest"}, {true, "hips"},  {false, "thigh"}, {true, "head"},
                                 {false, "hips"}, {true, "chest"}, {false, "knee"},  {true, "hips"}};
+    // Against a kick the striking leg fills the space below: the hand goes high, to the attacker's
+    // guard (its arms held in front, the nearest part that does not strike) and upper body.
+    static const Aim kKickAims[] = {{true, "fist"}, {true, "chest"},  {true, "forearm"}, {true, "head"}, {true, "hips"},
+                                    {true, "fist"}, {false, "thigh"}, {true, "forearm"}, {false, "knee"}};
+    if (IsKick(AttackControl(*scene_)))
+        return kKickAims[static_cast<size_t>(attempts_) % (sizeof kKickAims / sizeof kKickAims[0])];
     return kAims[static_cast<size_t>(attempts_) % (sizeof kAims / sizeof kAims[0])];
 }
 

@@ -17,7 +17,8 @@ namespace app {
 
 /// Where a part of the attacker's drawn body (its physical bones) is on screen: "chest" (the front of its
 /// chest), "head", "hips" (the front of its hips), "knee" and "thigh" (of a leg that does not strike in
-/// this attack). Nothing when the attacker, the part or the camera is missing.
+/// this attack), "fist" and "forearm" (of an arm that does not strike: the right unless it does). Nothing when the
+/// attacker, the part or the camera is missing.
 std::optional<glm::vec2> AttackerPointOnScreen(engine::Scene& scene, const std::string& part);
 
 /// Plays as a person would, through the pointer only: it looks at the screen (buttons, markers, the

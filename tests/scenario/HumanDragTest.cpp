@@ -71,14 +71,120 @@ std::string CaseName(const testing::TestParamInfo<DragCase>& info) {
 
 // One attack per type (mostly the first of its table) and the introductory one, each with a hand and a
 // foot drag that wins it (cp_drags prints the whole catalogue's table).
-const DragCase kCases[] = {
-    {-1000, "hand", "hips"}, {-1000, "foot", "thigh"}, {0, "hand", "hips"},     {0, "foot", "thigh"},
-    {1000, "hand", "hips"},  {1000, "foot", "thigh"},  {2000, "hand", "chest"}, {2000, "foot", "thigh"},
-    {3000, "hand", "chest"}, {3000, "foot", "thigh"},  {4000, "hand", "hips"},  {4000, "foot", "thigh"},
-    {5000, "hand", "hips"},  {5000, "foot", "thigh"},  {6000, "hand", "chest"}, {6000, "foot", "hips"},
-    {7000, "hand", "chest"}, {7000, "foot", "thigh"},  {8000, "hand", "chest"}, {8010, "foot", "knee"},
-    {9000, "hand", "chest"}, {9060, "foot", "hips"},   {10000, "hand", "hips"}, {10000, "foot", "hips"}};
+const DragCase kCases[] = {{-1000, "hand", "hips"},
+                           {-1000, "foot", "thigh"},
+                           {0, "hand", "hips"},
+                           {0, "foot", "thigh"},
+                           {1000, "hand", "hips"},
+                           {1000, "foot", "thigh"},
+                           {2000, "hand", "chest"},
+                           {2000, "foot", "thigh"},
+                           {3000, "hand", "chest"},
+                           {3000, "foot", "thigh"},
+                           {4000, "hand", "hips"},
+                           {4000, "foot", "thigh"},
+                           {5000, "hand", "hips"},
+                           {5000, "foot", "thigh"},
+                           {6000, "hand", "chest"},
+                           {6000, "foot", "hips"},
+                           {7000, "hand", "chest"},
+                           {7000, "foot", "thigh"},
+                           {8000, "hand", "chest"},
+                           {8010, "foot", "knee"},
+                           {9000, "hand", "chest"},
+                           {9060, "foot", "hips"},
+                           {10000, "hand", "hips"},
+                           {10000, "foot", "hips"},
+                           // Against kicks, the guard of the arm that does not strike.
+                           {9110, "hand", "forearm"},
+                           {10090, "hand", "fist"}};
 
 INSTANTIATE_TEST_SUITE_P(OnePerAttackType, StraightDrag, testing::ValuesIn(kCases), CaseName);
+
+struct GuardCase {
+    int code;
+    const char* guardHand;  // the attacker's hand "fist" must be on: of the arm that does not strike
+    const char* otherHand;
+};
+
+class GuardPart : public HumanDrag, public testing::WithParamInterface<GuardCase> {
+protected:
+    std::optional<glm::vec2> AttackerBoneOnScreen(const char* name) {
+        for (engine::GameObject* root : Scene().RootObjects()) {
+            engine::Transform* attacker = root->transform().FindDeep("Attack");
+            engine::Transform* bone = attacker ? attacker->FindDeep(name) : nullptr;
+            if (!bone) continue;
+            const glm::vec3 p = MainCamera::Main()->WorldToScreenPoint(bone->Position());
+            return glm::vec2(p.x, p.y);
+        }
+        return std::nullopt;
+    }
+};
+
+// "fist" is the hand of an arm that does not strike: the right against a kick, the left against a
+// right-arm punch (aiming at the striking fist would only block).
+TEST_P(GuardPart, FistIsOnTheArmThatDoesNotStrike) {
+    const GuardCase c = GetParam();
+    StageLevels({c.code}, 0);
+    ASSERT_TRUE(FightPresent()) << "the play scene has no fighters";
+    std::string error;
+    ASSERT_TRUE(RunText("wait 0.5\ntap @help\nwait-for touch_open\n", error)) << error;
+    auto fist = app::AttackerPointOnScreen(Scene(), "fist");
+    auto forearm = app::AttackerPointOnScreen(Scene(), "forearm");
+    auto guard = AttackerBoneOnScreen(c.guardHand), other = AttackerBoneOnScreen(c.otherHand);
+    ASSERT_TRUE(fist && forearm && guard && other);
+    EXPECT_LT(glm::length(*fist - *guard), 1.0f);
+    EXPECT_GT(glm::length(*fist - *other), 5.0f);
+    EXPECT_GT(glm::length(*forearm - *fist), 1.0f) << "the forearm lies between the elbow and the hand";
+}
+
+const GuardCase kGuardCases[] = {{10090, "DEF.hand.R", "DEF.hand.L"}, {4080, "DEF.hand.L", "DEF.hand.R"}};
+
+INSTANTIATE_TEST_SUITE_P(KickAndPunch, GuardPart, testing::ValuesIn(kGuardCases),
+                         [](const testing::TestParamInfo<GuardCase>& param) {
+                             return "code" + std::to_string(param.param.code);
+                         });
+
+struct BotCase {
+    int code;
+    unsigned long long seed;
+};
+
+class BotLevel : public ScenarioFixture, public testing::WithParamInterface<BotCase> {
+protected:
+    BotLevel() : ScenarioFixture(GetParam().seed) {}
+};
+
+// The autoplay bot alone, through the pointer, on attacks the catalogue run once saw it lose (in the
+// game binary; the fixture's runs of them differ): two kicks and a spinning backfist.
+TEST_P(BotLevel, CountersBeforeTheSkipButton) {
+    const BotCase c = GetParam();
+    StageLevels({c.code}, 0);
+    ASSERT_TRUE(FightPresent()) << "the play scene has no fighters";
+    ASSERT_EQ(Of("level_start").back()["code"], c.code);
+    app::AutoplayBot bot(Scene(), *pointer);
+    size_t seen = 0;
+    auto countered = [&] {
+        for (const std::string& o : Outcomes())
+            if (o == "counter") return true;
+        return false;
+    };
+    for (int frame = 0; frame < 60 * 300 && !countered() && Of("skip").empty(); ++frame) {
+        for (; seen < events.size(); ++seen) bot.OnEvent(events[seen]);
+        bot.Step(engine::Time::GameTimeExact());
+        engine->Frame(kFrame);
+    }
+    const auto outcomes = Outcomes();
+    EXPECT_TRUE(countered()) << "outcomes: " << testing::PrintToString(outcomes);
+    EXPECT_LE(outcomes.size(), static_cast<size_t>(app::AutoplayBot::kSkipAfter));
+}
+
+std::string BotCaseName(const testing::TestParamInfo<BotCase>& info) {
+    return "code" + std::to_string(info.param.code) + "_seed" + std::to_string(info.param.seed);
+}
+
+const BotCase kBotCases[] = {{7110, 2}, {10090, 2}, {10090, 3}, {4080, 4}};
+
+INSTANTIATE_TEST_SUITE_P(OnceLost, BotLevel, testing::ValuesIn(kBotCases), BotCaseName);
 
 }  // namespace
