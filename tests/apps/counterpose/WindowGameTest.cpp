@@ -28,8 +28,8 @@ namespace {
 constexpr Rgb kHandRing{77, 204, 255};  // the hand marker's colour (0.3, 0.8, 1.0)
 constexpr Rgb kFootRing{255, 153, 51};  // the foot marker's colour (1.0, 0.6, 0.2)
 
-#define OPEN_OR_SKIP(w) \
-    if (!(w).Ok()) GTEST_SKIP() << "no window: " << (w).Error()
+// run_gl_test.sh skips when the machine has no X server; with one, a window that does not open is a fault.
+#define REQUIRE_OPEN(w) ASSERT_TRUE((w).Ok()) << "no window: " << (w).Error()
 
 // The defender's left hand and foot on screen, by the main camera's maths.
 std::pair<glm::vec2, glm::vec2> ProjectedLimbs(GamePanel& panel) {
@@ -56,7 +56,7 @@ void TapAt(GameWindow& w, glm::vec2 p) {
 
 TEST(WindowGameTest, ScreenshotsWhileWaitingTouchOpenAndDragging) {
     GameWindow w;
-    OPEN_OR_SKIP(w);
+    REQUIRE_OPEN(w);
     // Waiting for help: the prompt's pulse is at full opacity between 1.0 and 1.3 s.
     w.Frames(62, false);
     w.Frames(4);
@@ -97,7 +97,7 @@ TEST(WindowGameTest, ScreenshotsWhileWaitingTouchOpenAndDragging) {
 
 TEST(WindowGameTest, ScreenshotAfterTheWin) {
     GameWindow w;
-    OPEN_OR_SKIP(w);
+    REQUIRE_OPEN(w);
     app::AutoplayBot bot(w.Scene(), w.Pointer());
     size_t seen = 0;
     double now = 0.0;
@@ -170,7 +170,7 @@ class WindowLabelsTest
 TEST_P(WindowLabelsTest, LabelsRenderInTheLanguagesCharacters) {
     auto [lang, help, next, skip] = GetParam();
     GameWindow w(false, lang);
-    OPEN_OR_SKIP(w);
+    REQUIRE_OPEN(w);
     GamePanel* panel = w.View().Panel();
     ASSERT_NE(panel, nullptr);
     // The help prompt at full opacity, the skip button shown by hand; then the next button in help's place.
@@ -259,7 +259,7 @@ TEST(WindowEventsTest, SdlMouseEventsReachTheGameAsInHeadlessScripts) {
     for (std::string line; std::getline(in, line);) headless.push_back(nlohmann::json::parse(line));
 
     GameWindow w(true);
-    OPEN_OR_SKIP(w);
+    REQUIRE_OPEN(w);
     w.Frames(2);
     // Headless screens are 1080 x 1920: the window's is half that, and so are the targets' centres.
     auto help = w.View().CenterOf("help");
@@ -331,7 +331,7 @@ TEST(WindowShotsTest, ScreenshotsLeaveAHeadlessRunsEventsAsTheyAre) {
         run("shots-watched", " --screenshot-at 5 " + dir + "/shot-a.png --screenshot-at 9 " + dir + "/shot-b.png");
     ASSERT_GE(plain.size(), 5u) << "the run played no fight";
     std::ifstream shot(dir + "/shot-b.png");
-    if (!shot) GTEST_SKIP() << "no offscreen rendering here: the run went on without its screenshots";
+    ASSERT_TRUE(shot) << "the run went on without its screenshots (no offscreen rendering under this X server)";
     ASSERT_EQ(watched.size(), plain.size()) << "a run that takes screenshots has other events";
     for (size_t i = 0; i < plain.size(); ++i) {
         ASSERT_EQ(watched[i], plain[i]) << "event " << i << " differs";

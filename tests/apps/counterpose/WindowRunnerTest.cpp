@@ -28,7 +28,7 @@ TEST(WindowRunnerTest, ScriptedRunTakesItsScreenshotsAndStops) {
     def.shots = {{0.5f, (dir / "half.png").string()}, {0.25f, (dir / "quarter.png").string()}};
     def.drawUi = [](engine::UiLayer& ui) { ui.Text({.text = "Level 1", .position = {540, 1740}, .size = 92}); };
     auto runner = WindowRunner::Create(def);
-    if (!runner) GTEST_SKIP() << runner.Error();
+    ASSERT_TRUE(runner) << runner.Error();
     EXPECT_EQ(WindowRunner::Current(), runner.Value().get());
     int frames = 0;
     bool requested = false;
@@ -63,7 +63,7 @@ TEST(WindowRunnerTest, AHoldPresentsThePictureAgainWithoutSteppingTheGame) {
         return frames == 5 ? 0.08 : 0.0;
     };
     auto runner = WindowRunner::Create(def);
-    if (!runner) GTEST_SKIP() << runner.Error();
+    ASSERT_TRUE(runner) << runner.Error();
     const double startedAt = engine::Time::GameTimeExact();
     EXPECT_EQ(runner.Value()->Run(engine.GetScene(),
                                   [&](float dt) {

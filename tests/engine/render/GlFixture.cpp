@@ -27,7 +27,8 @@ void GlTest::SetUpTestSuite() {
 void GlTest::TearDownTestSuite() {}
 
 void GlTest::SetUp() {
-    if (!renderer_) GTEST_SKIP() << "no GL context: " << error_;
+    // run_gl_test.sh skips when the machine has no X server; with one, a missing GL context is a fault.
+    if (!renderer_) FAIL() << "no GL context: " << error_;
 }
 
 std::string GlTest::OutPath(const std::string& name) {
