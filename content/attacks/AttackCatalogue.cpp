@@ -180,6 +180,20 @@ const std::vector<AttackSource>& AttackCatalogue::Sources(int type) const {
     return sources_[size_t(type)];
 }
 
+std::vector<AttackCatalogue::Entry> AttackCatalogue::Entries(int type) const {
+    auto name = [](const ActionClip& a) { return a.clip ? a.clip->name : std::string("?"); };
+    std::vector<Entry> out;
+    if (type == kAllTypes || type == -1) out.push_back({-1, 0, name(tip_), -1000});
+    for (int t = 0; t < kTypeCount; ++t) {
+        if (type != kAllTypes && type != t) continue;
+        for (size_t i = 0; i < tables_[static_cast<size_t>(t)].size(); ++i) {
+            const int index = static_cast<int>(i);
+            out.push_back({t, index, name(tables_[static_cast<size_t>(t)][i]), t * 1000 + index * 10});
+        }
+    }
+    return out;
+}
+
 int AttackCatalogue::Count() const {
     int n = 0;
     for (const auto& t : tables_) n += static_cast<int>(t.size());

@@ -73,6 +73,18 @@ public:
     /// Number of attacks over all tables (the introductory one not counted).
     int Count() const;
 
+    /// One playable attack and the level code that stages it (scenery 0).
+    struct Entry {
+        int type = 0;   ///< its table, -1 for the introductory attack
+        int index = 0;  ///< its place in the table
+        std::string name;
+        int code = 0;
+    };
+    /// The introductory attack (when `type` is -1 or `kAllTypes`), then every attack of table `type` (or
+    /// of every table), in table order.
+    static constexpr int kAllTypes = -100;
+    std::vector<Entry> Entries(int type = kAllTypes) const;
+
 private:
     AttackCatalogue() = default;
 

@@ -257,7 +257,7 @@ Result RunCase(const Case& c, unsigned long long seed, int maxAttempts) {
 struct Settings {
     std::string seed = "1";
     int jobs = 6;
-    int only = -100;
+    int only = content::AttackCatalogue::kAllTypes;
     std::vector<std::string> limbs{"hand", "foot"};
     bool allOffsets = true;
     int attempts = 3;
@@ -367,21 +367,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const content::AttackCatalogue& cat = *loaded.Value();
-    struct Attack {
-        int type;
-        std::string name;
-        int code;
-    };
-    std::vector<Attack> attacks;
-    if (s.only == -100 || s.only == -1) attacks.push_back({-1, cat.TipClip().clip->name, -1000});
-    for (int type = 0; type < content::AttackCatalogue::kTypeCount; ++type) {
-        if (s.only != -100 && s.only != type) continue;
-        int index = 0;
-        for (const ActionClip& clip : cat.Table(type)) {
-            attacks.push_back({type, clip.clip ? clip.clip->name : "?", type * 1000 + index * 10});
-            ++index;
-        }
-    }
+    const std::vector<content::AttackCatalogue::Entry> attacks = cat.Entries(s.only);
     std::vector<glm::vec2> offsets{{0, 0}};
     if (s.allOffsets) offsets = {{0, 0}, {60, 0}, {-60, 0}, {0, 60}, {0, -60}};
     struct Job {

@@ -27,13 +27,6 @@ extern char** environ;
 
 namespace {
 
-struct Attack {
-    int type = 0;
-    int index = 0;
-    std::string name;
-    int code = 0;
-};
-
 struct Outcome {
     bool won = false;
     int attempts = 0;
@@ -49,7 +42,7 @@ struct Settings {
     std::string seconds = "420";  // nine slow attempts with the bot's retries fit
     int jobs = 2;
     double minRate = 0.95;
-    int only = -100;  ///< a single table (-1: the introductory attack), or all
+    int only = content::AttackCatalogue::kAllTypes;  ///< a single table (-1: the introductory attack), or all
 };
 
 /// Reads one run's events: the attempts of the level and whether it ended in a win.
@@ -83,7 +76,7 @@ Outcome ReadEvents(const std::string& path) {
     return o;
 }
 
-pid_t Launch(const Settings& s, const Attack& a, const std::filesystem::path& dir) {
+pid_t Launch(const Settings& s, const content::AttackCatalogue::Entry& a, const std::filesystem::path& dir) {
     std::filesystem::create_directories(dir);
     const std::string data = (dir / "data").string(), events = (dir / "events.jsonl").string();
     const std::string code = std::to_string(a.code);
@@ -142,17 +135,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const content::AttackCatalogue& cat = *loaded.Value();
-    std::vector<Attack> attacks;
-    if (settings.only == -100 || settings.only == -1)
-        attacks.push_back({-1, 0, cat.TipClip().clip ? cat.TipClip().clip->name : "?", -1000});
-    for (int type = 0; type < content::AttackCatalogue::kTypeCount; ++type) {
-        if (settings.only != -100 && settings.only != type) continue;
-        int index = 0;
-        for (const ActionClip& clip : cat.Table(type)) {
-            attacks.push_back({type, index, clip.clip ? clip.clip->name : "?", type * 1000 + index * 10});
-            ++index;
-        }
-    }
+    const std::vector<content::AttackCatalogue::Entry> attacks = cat.Entries(settings.only);
 
     char pattern[] = "/tmp/cp_winnability.XXXXXX";
     if (!mkdtemp(pattern)) {
@@ -186,7 +169,7 @@ int main(int argc, char** argv) {
     std::printf("%-5s %-4s %-28s %-8s %-6s %s\n", "type", "idx", "attack", "attempts", "early", "outcome");
     int won = 0, earlyAttacks = 0, earlyAttempts = 0, earlyFirst = 0;
     for (size_t i = 0; i < attacks.size(); ++i) {
-        const Attack& a = attacks[i];
+        const content::AttackCatalogue::Entry& a = attacks[i];
         const Outcome& o = outcomes[i];
         if (o.won) ++won;
         if (o.early > 0) ++earlyAttacks;

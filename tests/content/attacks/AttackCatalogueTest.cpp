@@ -54,6 +54,22 @@ TEST(AttackCatalogue, TablesHoldAtLeastTheLevelCounts) {
     EXPECT_GE(Catalogue().Count(), 110);
 }
 
+TEST(AttackCatalogue, EntriesListTheIntroThenEveryTableWithCodesThatStageThem) {
+    const auto all = Catalogue().Entries();
+    ASSERT_EQ(all.size(), size_t(Catalogue().Count() + 1));
+    EXPECT_EQ(all.front().type, -1);
+    EXPECT_EQ(all.front().code, -1000);
+    for (size_t i = 1; i < all.size(); ++i) {
+        const auto& e = all[i];
+        EXPECT_EQ(e.code / 1000, e.type) << e.name;
+        EXPECT_EQ((e.code % 1000) / 10, e.index) << e.name;
+        EXPECT_EQ(e.name, Catalogue().Table(e.type)[size_t(e.index)].clip->name);
+    }
+    const auto kicks = Catalogue().Entries(9);
+    ASSERT_EQ(kicks.size(), Catalogue().Table(9).size());
+    EXPECT_EQ(Catalogue().Entries(-1).size(), 1u);
+}
+
 TEST(AttackCatalogue, EveryAttackIsCompleteAndNamedUniquely) {
     // The ragdoll's physical bones: only these can touch anything.
     const std::set<HumanoidBone> physical = {
