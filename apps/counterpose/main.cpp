@@ -168,10 +168,13 @@ int RunWindowed(const app::Options& options, app::WindowRunner& runner) {
         };
 
         // A decisive contact holds the picture a moment (wall time only).
-        runner.SetHoldPicture([&scene] {
-            engine::GameObject* feedback = scene.Find("FightFeedback");
-            FightFeedback* f = feedback ? feedback->GetComponent<FightFeedback>() : nullptr;
-            return f ? f->TakeHitStop() : 0.0;
+        // The feedback is found once per load of the play scene and held by a handle.
+        runner.SetHoldPicture([&scene, feedback = engine::Ref<FightFeedback>()]() mutable {
+            if (!feedback) {
+                engine::GameObject* go = scene.Find("FightFeedback");
+                feedback.Reset(go ? go->GetComponent<FightFeedback>() : nullptr);
+            }
+            return feedback ? feedback->TakeHitStop() : 0.0;
         });
         engine::UiCanvasDrawer drawer({.painters = engine::GameSpritePainters()});
         runner.SetDrawUi([&](engine::UiLayer& ui) { drawer.Draw(scene, ui, engine::Time::GameTime()); });
