@@ -15,7 +15,7 @@ namespace {
 
 TEST(OpenAlTest, SourcesPlayThroughARealDevice) {
     testsupport::FreshContext fresh;  // no earlier test's silent backend
-    if (!engine::AudioDevice::EnsureOpen()) GTEST_SKIP() << "OpenAL opened no device here";
+    ASSERT_TRUE(engine::AudioDevice::EnsureOpen()) << "OpenAL opened no device, not even its silent driver";
     EXPECT_TRUE(engine::AudioDevice::IsReal());
     engine::Engine engine;
     auto clipA = audiotest::Clip(0.1f);
