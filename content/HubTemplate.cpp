@@ -5,6 +5,7 @@
 
 #include "audio/Sound.h"
 #include "audio/SoundClipLoader.h"
+#include "content/attacks/AttackCatalogue.h"
 #include "content/overlays/OverlayTemplates.h"
 #include "content/sounds/SoundClips.h"
 #include "game/GameDefine.h"
@@ -13,6 +14,15 @@
 #include "storage/SQL.h"
 
 namespace content {
+
+bool PlayableLevelCode(int code) {
+    if (code == GameDefine::kIntroLevel) return true;
+    auto catalogue = AttackCatalogue::Shared();
+    if (!catalogue || code < 0) return false;
+    const int type = GameDefine::TypeOf(code);
+    const int action = GameDefine::ActionOf(code);
+    return type < AttackCatalogue::kTypeCount && action < static_cast<int>(catalogue->Table(type).size());
+}
 
 engine::Template HubTemplate() {
     return {[](engine::Scene& scene, engine::Transform* parent) {
@@ -27,7 +37,10 @@ engine::Template HubTemplate() {
         engine::Transform* at = &hub->transform();
         // The store first: the level sequence reads its record while it is created.
         scene.CreateGameObject("SQL", at)->AddComponent<SQL>();
-        scene.CreateGameObject("GameDefine", at)->AddComponent<GameDefine>();
+        // The level sequence checks its codes against the catalogue, which it cannot see itself.
+        scene.CreateGameObject("GameDefine", at)->AddComponent<GameDefine>([](GameDefine& d) {
+            d.isPlayable = [](int code) { return PlayableLevelCode(code); };
+        });
         Sound* sound = scene.CreateGameObject("Sound", at)->AddComponent<Sound>([](Sound& s) {
             std::vector<std::string> files;
             for (int id = 0; id < static_cast<int>(kSoundClips.size()); ++id) files.push_back(SoundClipPath(id));

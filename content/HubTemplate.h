@@ -8,4 +8,8 @@ namespace content {
 /// child per service, created in the order the hub needs (database first, then the level sequence).
 engine::Template HubTemplate();
 
+/// Whether a level code stages an attack of the catalogue (or is the introductory level); the scenery
+/// digit is free (an unknown one shows the first scenery).
+bool PlayableLevelCode(int code);
+
 }  // namespace content

@@ -50,9 +50,8 @@ void GameSession::Start(engine::Runtime& runtime, engine::ScriptPointer* pointer
     if (options.levelCode) {
         // After the first frame the hub has kept itself across loads: stage the code and load anew.
         runtime.Frame(step);
-        if (GameDefine* define = GlobalHandle::GameDefine()) {
-            define->levelSet.assign(1, *options.levelCode);
-            define->GameLevel = 0;
+        // Staged in memory only: the stored sequence is not replaced.
+        if (GameDefine* define = GlobalHandle::GameDefine(); define && define->StageLevel(*options.levelCode)) {
             scene.RequestLoad();
         }
     }

@@ -16,6 +16,7 @@
 #include "content/PlayScene.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
+#include "engine/platform/AtomicFile.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Events.h"
 #include "engine/platform/LogFile.h"
@@ -34,16 +35,25 @@ constexpr float kStep = 1.0f / 60.0f;
 constexpr double kScriptCap = 3600.0;
 // Autoplay with --levels and no --seconds: time enough for many levels.
 constexpr double kAutoplayCap = 1800.0;
+// How long a run waits for another run on the same data folder to end before it refuses.
+constexpr double kFolderLockWait = 2.0;
 
 }  // namespace
 
 bool PrepareRun(const Options& options) {
     if (!options.dataDir.empty()) engine::Device::SetDataFolder(options.dataDir);
+    // One run per data folder: a second one would race the first one's writes (and its log).
+    if (engine::Status locked = engine::Device::LockDataFolder(kFolderLockWait); !locked) {
+        std::fprintf(stderr, "counterpose: %s\n", locked.Error().c_str());
+        return false;
+    }
     // The log goes to the data folder; the terminal gets it only when asked (or when no file can hold it).
     std::string logPath = engine::Device::DataFolder() + "/" + engine::LogFile::kName;
     bool logged = engine::LogFile::Open(logPath);
     if (!logged) std::fprintf(stderr, "counterpose: cannot write the log to %s; it goes to stderr\n", logPath.c_str());
     engine::SetLogToStderr(options.verbose || !logged);
+    if (int n = engine::RemoveStaleTemps(engine::Device::DataFolder()); n > 0)
+        engine::Log("removed " + std::to_string(n) + " temporary file(s) an interrupted run left behind");
     engine::Device::SetLanguageOverride(options.lang);
     if (options.seed) Tools::SetRandomSeed(*options.seed);
     if (!options.events.empty() && !engine::Events::Open(options.events)) {

@@ -15,6 +15,7 @@
 #include "apps/counterpose/Script.h"
 #include "apps/counterpose/ScriptRunner.h"
 #include "apps/counterpose/WindowRunner.h"
+#include "content/HubTemplate.h"
 #include "content/PlayScene.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Context.h"
@@ -229,6 +230,11 @@ int main(int argc, char** argv) {
         auto probe = app::WindowRunner::Create(def);
         if (!probe) std::fprintf(stderr, "counterpose: no window: %s\n", probe.Error().c_str());
         return probe ? 0 : 1;
+    }
+
+    if (options->levelCode && !content::PlayableLevelCode(*options->levelCode)) {
+        std::fprintf(stderr, "counterpose: --level-code %d names no attack of the catalogue\n", *options->levelCode);
+        return 2;
     }
 
     bool offscreen = options->headless;

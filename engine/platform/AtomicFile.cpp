@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 namespace engine {
 namespace {
@@ -27,11 +29,19 @@ bool WriteAll(int fd, std::string_view data) {
     return true;
 }
 
+std::atomic<unsigned> tempCount{0};
+
 }  // namespace
 
+std::string TempNameFor(const std::string& path) {
+    // Unique per process and write: two writers of one file never share a temporary.
+    return path + ".tmp-" + std::to_string(static_cast<long long>(::getpid())) + "-" +
+           std::to_string(tempCount.fetch_add(1) + 1);
+}
+
 Status WriteFileAtomic(const std::string& path, std::string_view contents) {
-    std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::string tmp = TempNameFor(path);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return Status::Fail(ErrorText("cannot create", tmp));
     bool ok = WriteAll(fd, contents) && ::fsync(fd) == 0;
     std::string error = ok ? "" : ErrorText("cannot write", tmp);
@@ -69,6 +79,25 @@ Result<std::string> ReadWholeFile(const std::string& path) {
     return out;
 }
 
+int RemoveStaleTemps(const std::string& folder) {
+    std::error_code ec;
+    int removed = 0;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const size_t at = name.rfind(".tmp-");
+        if (at == std::string::npos || at == 0) continue;
+        // Only our own pattern: ".tmp-<digits>-<digits>".
+        const std::string tail = name.substr(at + 5);
+        const size_t dash = tail.find('-');
+        auto digits = [](const std::string& t) {
+            return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
+        };
+        if (dash == std::string::npos || !digits(tail.substr(0, dash)) || !digits(tail.substr(dash + 1))) continue;
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
 bool FileExists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
@@ -81,6 +110,10 @@ std::string MoveAside(const std::string& path) {
             path + ".broken-" + std::to_string(static_cast<long long>(std::time(nullptr))) + "-" + std::to_string(i);
     }
     if (::rename(path.c_str(), target.c_str()) != 0) return "";
+    // A database's journal belongs to it: left behind, it would be replayed into the fresh file.
+    for (const char* side : {"-journal", "-wal", "-shm"}) {
+        if (FileExists(path + side)) ::rename((path + side).c_str(), (target + side).c_str());
+    }
     return target;
 }
 

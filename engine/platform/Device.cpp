@@ -1,10 +1,16 @@
 #include "engine/platform/Device.h"
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/file.h>
 #include <unistd.h>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <thread>
 #if defined(__SANITIZE_ADDRESS__)
 // From the address checker's runtime (GCC ships no header for it).
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
@@ -24,6 +30,15 @@ struct DeviceState {
     std::string languageOverride;
     std::string deviceId;
     bool screenSleepAllowed = true;
+    int lockFd = -1;  ///< the data folder, held locked for the run
+    DeviceState() = default;
+    DeviceState(const DeviceState&) = delete;
+    DeviceState& operator=(const DeviceState&) = delete;
+    ~DeviceState() { Unlock(); }
+    void Unlock() {
+        if (lockFd >= 0) ::close(lockFd);  // closing drops the lock
+        lockFd = -1;
+    }
 };
 
 DeviceState& State() { return Context::Current().Get<DeviceState>(); }
@@ -65,11 +80,33 @@ const std::string& DataFolder() {
 
 void SetDataFolder(const std::string& path) {
     DeviceState& s = State();
+    if (path != s.dataFolder) s.Unlock();
     s.dataFolder = path;
     while (s.dataFolder.size() > 1 && s.dataFolder.back() == '/') s.dataFolder.pop_back();
     EnsureFolder(s.dataFolder);
     s.deviceId.clear();
     Prefs::Reload();
+}
+
+Status LockDataFolder(double waitSeconds) {
+    DeviceState& s = State();
+    const std::string& folder = DataFolder();
+    if (s.lockFd >= 0) return Status::Success();
+    // The folder itself carries the lock: it needs no file, so a read-only folder can be locked too.
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return Status::Fail("cannot open the data folder " + folder + ": " + std::strerror(errno));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(std::max(0.0, waitSeconds));
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= until) {
+            const bool busy = errno == EWOULDBLOCK;
+            const std::string why = busy ? "it is in use by another run of the game" : std::strerror(errno);
+            ::close(fd);
+            return Status::Fail("cannot lock the data folder " + folder + ": " + why);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    s.lockFd = fd;
+    return Status::Success();
 }
 
 std::string SystemLanguage() {

@@ -2,15 +2,21 @@
 
 #include <string>
 
+#include "engine/core/Result.h"
+
 namespace engine {
 
-/// Facts about the device and install. All of them are cheap and never fail.
+/// Facts about the device and install. All of them are cheap and never fail, but the folder's lock.
 namespace Device {
 
 /// The app's persistent data folder, created on first use ($XDG_DATA_HOME/counterpose or --data-dir).
 const std::string& DataFolder();
 /// Points the data folder elsewhere (the --data-dir option, tests). Creates it.
 void SetDataFolder(const std::string& path);
+
+/// Takes the advisory lock of the data folder for the rest of the run (or until the folder changes),
+/// waiting up to `waitSeconds` for another run to let go of it. Fails when the folder stays locked.
+Status LockDataFolder(double waitSeconds);
 
 /// The system language as a BCP 47 tag ("en-US", "zh-Hans", "zh-TW", "pt-BR"...); "--lang" overrides it.
 std::string SystemLanguage();

@@ -1,5 +1,7 @@
 #include "engine/platform/Prefs.h"
 
+#include <cstdint>
+#include <limits>
 #include <map>
 
 #include <nlohmann/json.hpp>
@@ -21,6 +23,12 @@ struct Store {
 
 Store& S() { return Context::Current().Get<Store>(); }
 
+bool FitsInt(const nlohmann::json& v) {
+    if (v.is_number_unsigned()) return v.get<std::uint64_t>() <= std::numeric_limits<int>::max();
+    const std::int64_t n = v.get<std::int64_t>();
+    return n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max();
+}
+
 void Load() {
     Store& s = S();
     if (s.loaded) return;
@@ -39,10 +47,14 @@ void Load() {
             nlohmann::json strings = json.value("string", nlohmann::json::object());
             if (!ints.is_object() || !strings.is_object()) good = false;
             for (auto& [k, v] : ints.items()) {
-                if (v.is_number_integer())
-                    s.ints[k] = v.get<int>();
-                else
+                if (!v.is_number_integer()) {
                     good = false;
+                } else if (FitsInt(v)) {
+                    s.ints[k] = v.get<int>();
+                } else {
+                    // One broken value does not cost the others: this key falls back to its default.
+                    Log("preference \"" + k + "\" holds " + v.dump() + ", outside 32 bits; its default is used");
+                }
             }
             for (auto& [k, v] : strings.items()) {
                 if (v.is_string())

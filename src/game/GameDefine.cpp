@@ -91,24 +91,58 @@ bool GameDefine::Parse(const std::string& a, const std::string& b, std::string& 
         problem = "an index outside the sequence: " + b + " of " + std::to_string(codes.size());
         return false;
     }
+    for (int code : codes) {
+        if (!Playable(code)) {
+            problem = "a code outside the catalogue: " + std::to_string(code) + " (type " +
+                      std::to_string(TypeOf(code)) + ", action " + std::to_string(ActionOf(code)) + ")";
+            return false;
+        }
+    }
     levelSet = std::move(codes);
     GameLevel = index;
     return true;
 }
 
+void GameDefine::PlayFromMemory(const std::string& why) {
+    engine::Log(why +
+                "; playing a new sequence in memory this run and writing nothing over the stored "
+                "record (the next start continues it)");
+    levelSet = MakeRandeLevel();
+    GameLevel = -1;
+    storeLocked_ = true;
+}
+
+bool GameDefine::ReadRecord(SQL& sql, std::string& a, std::string& b) {
+    auto read = [&] {
+        return sql.GetValue(kRecordKey, [&](std::string va, std::string vb) {
+            a = std::move(va);
+            b = std::move(vb);
+        });
+    };
+    if (read()) return true;
+    // A record that could not be read is not a missing one: a lock gets a longer wait, unless the
+    // store's own start-up already waited for it in vain.
+    if (!sql.BusyFailure() || sql.InitBusy()) return false;
+    engine::Log("LevelInfo is locked by another process; waiting up to " + std::to_string(sql.patientBusyMs) + " ms");
+    const int saved = sql.busyTimeoutMs;
+    sql.busyTimeoutMs = sql.patientBusyMs;
+    const bool ok = read();
+    sql.busyTimeoutMs = saved;
+    return ok;
+}
+
 void GameDefine::ReadyGameData() {
     levelSet.clear();
     GameLevel = -1;
+    storeLocked_ = false;
     SQL* sql = GlobalHandle::SQL();
+    if (!sql) {
+        PlayFromMemory("LevelInfo could not be read: there is no store");
+        return;
+    }
     std::string a, b;
-    bool read = sql && sql->GetValue(kRecordKey, [&](std::string va, std::string vb) {
-        a = std::move(va);
-        b = std::move(vb);
-    });
-    if (!read) {
-        // The store failed; play on with a sequence in memory (it is stored once the store works).
-        engine::Log("LevelInfo could not be read; starting a new level sequence");
-        levelSet = MakeRandeLevel();
+    if (!ReadRecord(*sql, a, b)) {
+        PlayFromMemory("LevelInfo could not be read (" + sql->LastError() + ")");
         return;
     }
     if (a.empty()) {
@@ -121,16 +155,34 @@ void GameDefine::ReadyGameData() {
         const std::string aside = FreeAsideKey(*sql);
         engine::Log("LevelInfo record is broken (" + problem + "): \"" + a + "\" | \"" + b + "\"");
         if (!sql->SetValue(aside, {a, b})) {
-            // Nothing replaces what could not be kept: play this run from memory, store nothing.
-            engine::Log("LevelInfo record could not be kept aside; playing a new sequence without storing it");
-            levelSet = MakeRandeLevel();
-            GameLevel = -1;
-            storeLocked_ = true;
+            // Nothing replaces what could not be kept.
+            PlayFromMemory("LevelInfo record could not be kept aside");
             return;
         }
         engine::Log("LevelInfo record kept as \"" + aside + "\"; generating a new batch and restarting at -1");
         StartFresh();
     }
+}
+
+bool GameDefine::Playable(int code) const {
+    if (isPlayable) return isPlayable(code);
+    if (code == kIntroLevel) return true;
+    const std::vector<int> counts = GetLevelCount();
+    return code >= 0 && TypeOf(code) < static_cast<int>(counts.size()) &&
+           ActionOf(code) < counts[static_cast<size_t>(TypeOf(code))];
+}
+
+bool GameDefine::StageLevel(int code) {
+    if (!Playable(code)) {
+        engine::Log("level " + std::to_string(code) + " is not playable: no such attack in the catalogue");
+        return false;
+    }
+    levelSet.assign(1, code);
+    GameLevel = 0;
+    // A staged level is a run of its own: the stored sequence stays as it is.
+    storeLocked_ = true;
+    engine::Log("level " + std::to_string(code) + " staged; the stored level sequence is left untouched this run");
+    return true;
 }
 
 int GameDefine::GetCurrentLevel() const {

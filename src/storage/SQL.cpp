@@ -1,5 +1,6 @@
 #include "storage/SQL.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include <sqlite3.h>
@@ -47,7 +48,7 @@ bool SQL::ExeSQL(const std::string& sql, const std::vector<Value>& params, const
         int rc = sqlite3_open_v2(path.c_str(), &conn.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         Statement st;
         if (rc == SQLITE_OK) {
-            sqlite3_busy_timeout(conn.db, 1000);
+            sqlite3_busy_timeout(conn.db, busyTimeoutMs);
             rc = sqlite3_prepare_v2(conn.db, sql.c_str(), -1, &st.stmt, nullptr);
         }
         for (size_t i = 0; rc == SQLITE_OK && i < params.size(); ++i) {
@@ -79,7 +80,7 @@ bool SQL::ExeSQL(const std::string& sql, const std::vector<Value>& params, const
             }
         }
         if (rc != SQLITE_DONE) {
-            lastCode_ = conn.db ? sqlite3_errcode(conn.db) : rc;
+            lastCode_ = conn.db ? sqlite3_extended_errcode(conn.db) : rc;
             lastError_ = conn.db ? sqlite3_errmsg(conn.db) : sqlite3_errstr(rc);
             engine::Log("SQL failed (" + lastError_ + "): " + sql);
             return false;
@@ -92,32 +93,114 @@ bool SQL::ExeSQL(const std::string& sql, const std::vector<Value>& params, const
     return true;
 }
 
+bool SQL::BusyFailure() const {
+    const int code = lastCode_ & 0xff;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
 bool SQL::InitSQL() {
-    if (RunInit()) return true;
-    int code = lastCode_ & 0xff;
-    if (code != SQLITE_NOTADB && code != SQLITE_CORRUPT) return false;
-    // A file that is not a database would stop every start: keep it aside and begin a fresh one.
+    initBusy_ = false;
+    bool ok = RunInit();
+    if (!ok && BusyFailure()) {
+        // Another process holds the file (a backup, a second copy of the game): wait longer once.
+        engine::Log("database " + DatabasePath() + " is locked by another process; waiting up to " +
+                    std::to_string(patientBusyMs) + " ms");
+        const int saved = busyTimeoutMs;
+        busyTimeoutMs = patientBusyMs;
+        ok = RunInit();
+        busyTimeoutMs = saved;
+        if (!ok && BusyFailure()) {
+            initBusy_ = true;
+            engine::Log("database " + DatabasePath() + " is still locked; nothing is created or changed this run");
+            return false;
+        }
+    }
+    if (ok) return true;
+    const int code = lastCode_ & 0xff;
+    if (code != SQLITE_NOTADB && code != SQLITE_CORRUPT && code != SQLITE_SCHEMA) return false;
+    // A file that is not a database, is damaged or has other columns would stop every save: keep it
+    // aside, never delete it, and begin a fresh one.
     std::string path = DatabasePath();
     std::string aside = engine::MoveAside(path);
-    engine::Log("database file " + path + " is not a usable database; moved to " +
+    engine::Log("database file " + path + " is not a usable database (" + lastError_ + "); moved to " +
                 (aside.empty() ? "(failed)" : aside) + "; creating a new one");
     if (aside.empty()) return false;
     return RunInit();
 }
 
+bool SQL::Fail(int code, const std::string& why) {
+    lastCode_ = code;
+    lastError_ = why;
+    return false;
+}
+
 bool SQL::RunInit() {
-    bool ok = true;
-    bool ran =
-        ExeSQL("Select count(*) from sqlite_master where type = 'table' and name = 'Userinfo' ", {}, [&](Rows& rows) {
-            if (rows[0]["count(*)"] == "0") {
-                ok = ExeSQL(kCreateUserinfo, {}, [&](Rows&) { ok = SaveServerStar(100, 1, -1); });
-            }
-        });
-    if (!ran || !ok) return false;
-    ran = ExeSQL("Select count(*) from sqlite_master where type = 'table' and name = 'KeyDic' ", {}, [&](Rows& rows) {
-        if (rows[0]["count(*)"] == "0") ok = ExeSQL(kCreateKeyDic);
-    });
-    return ran && ok;
+    // A damaged page found now is handled like a file that is not a database.
+    std::string check;
+    if (!ExeSQL("PRAGMA quick_check", {}, [&](Rows& rows) { check = rows[0]["quick_check"]; })) return false;
+    if (check != "ok") return Fail(SQLITE_CORRUPT, "quick check: " + check.substr(0, 200));
+
+    bool hasUserinfo = false, hasKeyDic = false;
+    bool ran = ExeSQL("Select count(*) from sqlite_master where type = 'table' and name = 'Userinfo' ", {},
+                      [&](Rows& rows) { hasUserinfo = rows[0]["count(*)"] != "0"; }) &&
+               ExeSQL("Select count(*) from sqlite_master where type = 'table' and name = 'KeyDic' ", {},
+                      [&](Rows& rows) { hasKeyDic = rows[0]["count(*)"] != "0"; });
+    if (!ran) return false;
+    if (!hasUserinfo || !hasKeyDic) {
+        // The tables and the player row come in one transaction: an interrupted first start leaves all
+        // of them or none.
+        std::vector<std::string> batch;
+        if (!hasUserinfo) {
+            batch.push_back(kCreateUserinfo);
+            batch.push_back("Insert into Userinfo (UserSaveID,UserID,ShowAD,GameStar,TakeStar) values (1,-1,1,100,0)");
+        }
+        if (!hasKeyDic) batch.push_back(kCreateKeyDic);
+        if (!ExeTransaction(batch)) return false;
+    }
+
+    for (const auto& [table, wanted] :
+         {std::pair<std::string, std::vector<std::string>>{"KeyDic", {"ID", "Key", "ValueA", "ValueB"}},
+          {"Userinfo", {"UserSaveID", "UserID", "ShowAD", "GameStar", "TakeStar"}}}) {
+        std::vector<std::string> columns;
+        if (!ExeSQL("Select name from pragma_table_info(?)", {table}, [&](Rows& rows) {
+                for (Row& r : rows) columns.push_back(r["name"]);
+            }))
+            return false;
+        for (const std::string& c : wanted) {
+            if (std::find(columns.begin(), columns.end(), c) == columns.end())
+                return Fail(SQLITE_SCHEMA, "table " + table + " has no column " + c);
+        }
+    }
+
+    // A start interrupted before the transaction above existed left the table without its row.
+    std::string players;
+    if (!ExeSQL("Select count(*) from Userinfo", {}, [&](Rows& rows) { players = rows[0]["count(*)"]; })) return false;
+    if (players == "0") {
+        engine::Log("database player row is missing; adding a fresh install's row");
+        return SaveServerStar(100, 1, -1);
+    }
+    return true;
+}
+
+bool SQL::ExeTransaction(const std::vector<std::string>& statements) {
+    lastError_.clear();
+    lastCode_ = SQLITE_OK;
+    Connection conn;
+    std::string path = DatabasePath();
+    int rc = sqlite3_open_v2(path.c_str(), &conn.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(conn.db, busyTimeoutMs);
+        rc = sqlite3_exec(conn.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    }
+    for (size_t i = 0; rc == SQLITE_OK && i < statements.size(); ++i)
+        rc = sqlite3_exec(conn.db, statements[i].c_str(), nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(conn.db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return true;
+    lastCode_ = conn.db ? sqlite3_extended_errcode(conn.db) : rc;
+    lastError_ = conn.db ? sqlite3_errmsg(conn.db) : sqlite3_errstr(rc);
+    if (conn.db && !sqlite3_get_autocommit(conn.db)) sqlite3_exec(conn.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    engine::Log("SQL transaction failed (" + lastError_ + ")");
+    return false;
 }
 
 bool SQL::GetValue(const std::string& key, const std::function<void(std::string, std::string)>& call) {

@@ -30,7 +30,9 @@ public:
 
     void Awake() override;
 
-    /// Creates the missing tables and the player row.
+    /// Checks the file (quick check, the tables' columns) and creates the missing tables with the player
+    /// row in one transaction; adds a missing player row. A file that is not a database, is damaged or
+    /// has other columns is moved aside and a fresh one made. Waits longer once for a locked file.
     bool InitSQL();
     /// Calls `call(ValueA, ValueB)` of the first row with `key`, or ("", "") when there is none.
     bool GetValue(const std::string& key, const std::function<void(std::string, std::string)>& call);
@@ -50,6 +52,18 @@ public:
     bool ExeSQL(const std::string& sql, const std::vector<Value>& params = {},
                 const std::function<void(Rows&)>& callBack = {});
 
+    /// Runs the statements in one transaction on one connection: all of them take effect or none.
+    bool ExeTransaction(const std::vector<std::string>& statements);
+
+    /// How long a statement waits for another process's lock, in milliseconds.
+    int busyTimeoutMs = 1000;
+    /// The longer wait of a start-up that finds the file locked, in milliseconds.
+    int patientBusyMs = 5000;
+    /// The last failure was another process's lock (busy or locked), not a missing or bad record.
+    bool BusyFailure() const;
+    /// The file stayed locked through the start-up's longer wait.
+    bool InitBusy() const { return initBusy_; }
+
     /// Full path of the database file.
     static std::string DatabasePath();
     /// The text of the last failure ("" after a success).
@@ -57,6 +71,8 @@ public:
 
 private:
     bool RunInit();
+    bool Fail(int code, const std::string& why);
+    bool initBusy_ = false;
     std::string lastError_;
     int lastCode_ = 0;
 };

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "engine/platform/Device.h"
+#include "support/FreshContext.h"
 #include "support/TempDir.h"
 
 using namespace engine;
@@ -30,4 +32,26 @@ TEST(Device, LanguageFromEnvironmentOrOverride) {
     EXPECT_EQ(Device::SystemLanguage(), "zh-Hans");
     Device::SetLanguageOverride("");
     ::unsetenv("LC_ALL");
+}
+
+TEST(Device, OneRunAtATimeHoldsTheDataFolder) {
+    testsupport::TempDir dir;
+    auto first = std::make_unique<testsupport::FreshContext>();
+    Device::SetDataFolder(dir.Path());
+    ASSERT_TRUE(Device::LockDataFolder(0.0));
+    EXPECT_TRUE(Device::LockDataFolder(0.0)) << "the holder may ask again";
+    {
+        testsupport::FreshContext second;  // another run of the game on the same folder
+        Device::SetDataFolder(dir.Path());
+        Status refused = Device::LockDataFolder(0.1);
+        ASSERT_FALSE(refused);
+        EXPECT_NE(refused.Error().find("in use by another run of the game"), std::string::npos) << refused.Error();
+        EXPECT_NE(refused.Error().find(dir.Path()), std::string::npos);
+    }
+    first.reset();  // the first run ends
+    testsupport::FreshContext third;
+    Device::SetDataFolder(dir.Path());
+    EXPECT_TRUE(Device::LockDataFolder(0.0));
+    Device::SetDataFolder(dir.File("missing-parent-is-made"));
+    EXPECT_TRUE(Device::LockDataFolder(0.0)) << "a new folder is a new lock";
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -70,16 +71,75 @@ TEST(Prefs, UnreadableFileIsMovedAsideAndDefaultsFollow) {
     }
 }
 
+TEST(Prefs, AnIntegerOutside32BitsIsBrokenAndFallsBackToItsDefault) {
+    testsupport::TempDir dir;
+    Device::SetDataFolder(dir.Path());
+    struct Case {
+        const char* text;
+        bool kept;
+    };
+    for (Case c : {Case{"99999999999", false}, Case{"-99999999999", false}, Case{"2147483648", false},
+                   Case{"-2147483649", false}, Case{"18446744073709551615", false}, Case{"2147483647", true},
+                   Case{"-2147483648", true}}) {
+        std::ofstream(dir.File("prefs.json"), std::ios::trunc)
+            << "{\"int\":{\"big\":" << c.text << ",\"good\":3},\"string\":{\"s\":\"t\"}}";
+        Prefs::Reload();
+        std::vector<std::string> lines;
+        int sink = AddLogSink([&](std::string_view t) { lines.emplace_back(t); });
+        SetLogToStderr(false);
+        const int value = Prefs::GetInt("big", 7);
+        SetLogToStderr(true);
+        RemoveLogSink(sink);
+        EXPECT_EQ(value, c.kept ? std::stoi(c.text) : 7) << c.text;
+        EXPECT_EQ(lines.size(), c.kept ? 0u : 1u) << c.text;
+        if (!c.kept && !lines.empty()) {
+            EXPECT_NE(lines[0].find("outside 32 bits"), std::string::npos);
+        }
+        EXPECT_EQ(Prefs::GetInt("good"), 3) << "the other values stay";
+        EXPECT_EQ(Prefs::GetString("s"), "t");
+        EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"prefs.json"})) << "the file is not moved aside";
+    }
+}
+
 TEST(AtomicFile, ReplacesWholeOrNotAtAll) {
     testsupport::TempDir dir;
     std::string path = dir.File("f");
     ASSERT_TRUE(WriteFileAtomic(path, "old"));
     // A crash between writing the temporary and renaming leaves the old file readable.
-    std::ofstream(path + ".tmp") << "half-writ";
+    const std::string stale = TempNameFor(path);
+    std::ofstream(stale) << "half-writ";
     EXPECT_EQ(ReadWholeFile(path).Value(), "old");
     ASSERT_TRUE(WriteFileAtomic(path, "new"));
     EXPECT_EQ(ReadWholeFile(path).Value(), "new");
-    EXPECT_FALSE(FileExists(path + ".tmp"));
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"f", stale.substr(dir.Path().size() + 1)}))
+        << "the new write used a temporary of its own and left none";
     EXPECT_FALSE(WriteFileAtomic(dir.File("missing/dir/f"), "x"));
     EXPECT_FALSE(ReadWholeFile(dir.File("nothing")));
+}
+
+TEST(AtomicFile, TemporariesAreUniqueAndOnlyTheirsAreTidied) {
+    testsupport::TempDir dir;
+    const std::string path = dir.File("prefs.json");
+    const std::string a = TempNameFor(path), b = TempNameFor(path);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a.rfind(path + ".tmp-" + std::to_string(::getpid()) + "-", 0), 0u) << a;
+    for (const std::string& name :
+         {a, b, path, path + ".tmp", path + ".tmp-x-1", path + ".broken-5", dir.File("n.tmp-1-")})
+        std::ofstream(name) << "x";
+    EXPECT_EQ(RemoveStaleTemps(dir.Path()), 2);
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"n.tmp-1-", "prefs.json", "prefs.json.broken-5",
+                                                             "prefs.json.tmp", "prefs.json.tmp-x-1"}));
+}
+
+TEST(AtomicFile, MoveAsideTakesTheDatabaseJournalAlong) {
+    testsupport::TempDir dir;
+    const std::string path = dir.File("Type.fy");
+    std::ofstream(path) << "db";
+    std::ofstream(path + "-journal") << "journal";
+    const std::string aside = MoveAside(path);
+    ASSERT_FALSE(aside.empty());
+    EXPECT_FALSE(FileExists(path));
+    EXPECT_FALSE(FileExists(path + "-journal")) << "a fresh file must not replay the old journal";
+    EXPECT_EQ(ReadWholeFile(aside).Value(), "db");
+    EXPECT_EQ(ReadWholeFile(aside + "-journal").Value(), "journal");
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <set>
 #include <string>
 
@@ -124,7 +125,8 @@ TEST_F(GameDefineTest, ABrokenRecordRegeneratesOneBatchAndRestartsAtTheIntro) {
     };
     for (Case c : {Case{"1000,x,2000", "0", "not a number"}, Case{"1000,2000", "", "not a number"},
                    Case{"1000,2000", "2", "outside"}, Case{"1000,2000", "-2", "outside"},
-                   Case{"1000,,2000", "1x", "not a number"}}) {
+                   Case{"1000,,2000", "1x", "not a number"}, Case{"1000,3990,2000", "1", "3990 (type 3, action 99)"},
+                   Case{"1000,2080", "0", "outside the catalogue"}, Case{"-3990,1000", "1", "outside the catalogue"}}) {
         StartGame();
         GlobalHandle::SQL()->SetValue("LevelInfo", {c.a, c.b});
         logs.clear();
@@ -158,4 +160,61 @@ TEST_F(GameDefineTest, ABrokenRecordRegeneratesOneBatchAndRestartsAtTheIntro) {
     StartGame();
     EXPECT_EQ(GlobalHandle::GameDefine()->levelSet, (std::vector<int>{1000, 2000}));
     EXPECT_EQ(GlobalHandle::GameDefine()->GetCurrentLevel(), 2000);
+}
+
+TEST_F(GameDefineTest, ARecordThatCannotBeReadIsNeverWrittenOverAndTheNextStartContinuesIt) {
+    StartGame();
+    GameDefine* gd = GlobalHandle::GameDefine();
+    gd->LevelUpgrade();
+    gd->LevelUpgrade();
+    const auto stored = Record();
+    ASSERT_EQ(stored.second, "1");
+
+    // Another process holds the file through the read and its longer wait.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(SQL::DatabasePath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    SQL* sql = GlobalHandle::SQL();
+    sql->busyTimeoutMs = 10;
+    sql->patientBusyMs = 30;
+    logs.clear();
+    gd->ReadyGameData();
+    EXPECT_TRUE(Logged("LevelInfo is locked by another process; waiting"));
+    EXPECT_TRUE(Logged("LevelInfo could not be read"));
+    EXPECT_TRUE(Logged("writing nothing over the stored record"));
+    EXPECT_TRUE(gd->StoreLocked());
+    EXPECT_EQ(gd->GameLevel, -1);
+    EXPECT_EQ(gd->levelSet.size(), 96u) << "a sequence to play in memory";
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    gd->LevelUpgrade();  // a win while the lock has gone: still nothing is written this run
+    EXPECT_EQ(Record(), stored);
+
+    StartGame();
+    gd = GlobalHandle::GameDefine();
+    EXPECT_FALSE(gd->StoreLocked());
+    EXPECT_EQ(gd->GameLevel, 1);
+    EXPECT_EQ(Record(), stored);
+}
+
+TEST_F(GameDefineTest, AStagedLevelMustBePlayableAndLeavesTheStoredSequenceAlone) {
+    StartGame();
+    GameDefine* gd = GlobalHandle::GameDefine();
+    gd->LevelUpgrade();
+    const auto stored = Record();
+    for (int code : {3990, 2080, -1, -3990, 11000, 10110}) {
+        logs.clear();
+        EXPECT_FALSE(gd->Playable(code)) << code;
+        EXPECT_FALSE(gd->StageLevel(code)) << code;
+        EXPECT_TRUE(Logged("not playable")) << code;
+    }
+    EXPECT_EQ(gd->GameLevel, 0) << "a refused code changes nothing";
+    for (int code : {-1000, 0, 3296, 10096, 2056, 5016}) EXPECT_TRUE(gd->Playable(code)) << code;
+    ASSERT_TRUE(gd->StageLevel(3296));
+    EXPECT_EQ(gd->GetCurrentLevel(), 3296);
+    gd->LevelUpgrade();
+    gd->LevelUpgrade();
+    EXPECT_EQ(Record(), stored) << "the staged run stores nothing";
+    StartGame();
+    EXPECT_EQ(GlobalHandle::GameDefine()->GameLevel, 0);
 }

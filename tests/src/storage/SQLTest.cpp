@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include "engine/core/Engine.h"
@@ -168,4 +169,128 @@ TEST_F(SQLTest, AFileThatIsNotADatabaseIsMovedAsideAndReplaced) {
     bool logged = false;
     for (auto& l : logs) logged |= l.find("not a usable database") != std::string::npos;
     EXPECT_TRUE(logged);
+}
+
+namespace {
+
+// Runs statements on a connection of the test's own, as another program would.
+void Outside(const std::string& path, const std::string& statements) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, statements.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+int BrokenCopies(const std::string& dir) {
+    int n = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("Type.fy.broken-", 0) == 0 && name.find("-journal") == std::string::npos) ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST_F(SQLTest, TablesWhoseColumnsDoNotMatchAreKeptAsideAndReplaced) {
+    struct Case {
+        const char* schema;
+        const char* column;
+    };
+    for (Case c : {Case{"CREATE TABLE KeyDic (ID INTEGER PRIMARY KEY, Key VARCHAR(512));"
+                        "CREATE TABLE Userinfo ( UserSaveID INT PRIMARY KEY,UserID int,ShowAD int ,GameStar int, "
+                        "TakeStar int); INSERT INTO Userinfo VALUES (1,5,1,9,0);",
+                        "KeyDic has no column ValueA"},
+                   Case{"CREATE TABLE KeyDic ( ID INTEGER PRIMARY KEY AUTOINCREMENT,Key VARCHAR(512),ValueA "
+                        "VARCHAR(512),ValueB VARCHAR(512)); CREATE TABLE Userinfo (UserSaveID INT PRIMARY KEY, "
+                        "UserID int);",
+                        "Userinfo has no column ShowAD"}}) {
+        std::filesystem::remove_all(dir.Path());
+        std::filesystem::create_directories(dir.Path());
+        Outside(dir.File("Type.fy"), c.schema);
+        logs.clear();
+        Open();
+        EXPECT_EQ(PlayerRow(), (std::vector<std::string>{"1", "-1", "1", "100", "0"})) << c.column;
+        EXPECT_TRUE(sql->SetValue("k", {"a", "b"}));
+        EXPECT_EQ(Get("k"), (std::pair<std::string, std::string>{"a", "b"})) << "saves work again";
+        EXPECT_EQ(BrokenCopies(dir.Path()), 1) << c.column;
+        bool logged = false;
+        for (auto& l : logs) logged |= l.find(c.column) != std::string::npos && l.find("moved to") != std::string::npos;
+        EXPECT_TRUE(logged) << c.column;
+    }
+}
+
+TEST_F(SQLTest, ADamagedPageFoundByTheQuickCheckIsKeptAsideAndReplaced) {
+    Open();
+    // Enough rows for an index over several pages; then two pages in the middle are overwritten.
+    std::string many = "BEGIN; CREATE INDEX KeyIndex ON KeyDic(Key);";
+    for (int i = 0; i < 400; ++i)
+        many += "INSERT INTO KeyDic (Key,ValueA) VALUES ('key" + std::to_string(i) + "','v');";
+    Outside(dir.File("Type.fy"), many + "COMMIT;");
+    {
+        std::fstream f(dir.File("Type.fy"), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(4096 * 2);  // pages 3 and 4: tables' and the index's pages
+        f << std::string(4096 * 2, '\x5a');
+    }
+    logs.clear();
+    Open();
+    EXPECT_EQ(BrokenCopies(dir.Path()), 1);
+    EXPECT_EQ(Get("key3"), (std::pair<std::string, std::string>{"", ""})) << "a fresh file";
+    EXPECT_EQ(PlayerRow(), (std::vector<std::string>{"1", "-1", "1", "100", "0"}));
+    bool logged = false;
+    for (auto& l : logs) logged |= l.find("not a usable database") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(SQLTest, AMissingPlayerRowIsAddedAtTheNextStartAndGoodFilesAreLeftAlone) {
+    Open();
+    sql->SetValue("LevelInfo", {"1000,2000", "1"});
+    sql->ExeSQL("Delete from Userinfo");
+    logs.clear();
+    Open();
+    EXPECT_EQ(PlayerRow(), (std::vector<std::string>{"1", "-1", "1", "100", "0"}));
+    EXPECT_EQ(Get("LevelInfo"), (std::pair<std::string, std::string>{"1000,2000", "1"}));
+    EXPECT_EQ(BrokenCopies(dir.Path()), 0);
+    bool logged = false;
+    for (auto& l : logs) logged |= l.find("player row is missing") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(SQLTest, ATransactionTakesEffectWholeOrNotAtAll) {
+    Open();
+    EXPECT_FALSE(
+        sql->ExeTransaction({"Insert into KeyDic (Key,ValueA) values ('t','1')", "Select nothing from nowhere"}));
+    EXPECT_EQ(Get("t"), (std::pair<std::string, std::string>{"", ""}));
+    EXPECT_TRUE(sql->ExeTransaction(
+        {"Insert into KeyDic (Key,ValueA) values ('t','1')", "Update KeyDic set ValueB = '2' where Key = 't'"}));
+    EXPECT_EQ(Get("t"), (std::pair<std::string, std::string>{"1", "2"}));
+}
+
+TEST_F(SQLTest, AFileLockedByAnotherProcessIsWaitedForAndNeverTakenForMissing) {
+    Open();
+    sql->SetValue("LevelInfo", {"1000", "0"});
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.File("Type.fy").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    logs.clear();
+    SQL* locked = engine.GetScene().CreateGameObject("SQL")->AddComponent<SQL>([](SQL& s) {
+        s.busyTimeoutMs = 10;
+        s.patientBusyMs = 30;
+    });
+    EXPECT_TRUE(locked->InitBusy());
+    EXPECT_TRUE(locked->BusyFailure());
+    bool called = false;
+    EXPECT_FALSE(locked->GetValue("LevelInfo", [&](std::string, std::string) { called = true; }));
+    EXPECT_FALSE(called) << "a read that failed is no empty record";
+    EXPECT_TRUE(locked->BusyFailure());
+    EXPECT_EQ(BrokenCopies(dir.Path()), 0) << "a locked file is not a broken one";
+    bool waited = false;
+    for (auto& l : logs) waited |= l.find("locked by another process; waiting") != std::string::npos;
+    EXPECT_TRUE(waited);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    sql = locked;
+    EXPECT_TRUE(sql->InitSQL());
+    EXPECT_FALSE(sql->InitBusy());
+    EXPECT_EQ(Get("LevelInfo"), (std::pair<std::string, std::string>{"1000", "0"}));
 }
