@@ -186,10 +186,10 @@ def part_lock(tmp):
     # A lock let go within the longer wait: the run reads its record and carries on.
     holder = sqlite3.connect(os.path.join(data, "Type.fy"), isolation_level=None, check_same_thread=False)
     holder.execute("BEGIN EXCLUSIVE")
-    threading.Timer(2.0, lambda: (holder.execute("ROLLBACK"), holder.close())).start()
+    threading.Timer(2.5, lambda: (holder.execute("ROLLBACK"), holder.close())).start()
     rc, _, err = run(data, "--autoplay", "--levels", 1, "--seed", 6, "--events", events)
     check(rc == 0, "lock: the briefly locked run failed: " + err[-300:])
-    check(first_level_index(events) == 2, "lock: a lock of 2 s made the run lose its place")
+    check(first_level_index(events) == 2, "lock: a lock of 2.5 s made the run lose its place")
     check(record(data)[1] == "3", "lock: the win after a brief lock was not stored")
 
     # A second run on the same folder is refused with a clear message.
