@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "ads/AD.h"
 #include "audio/Sound.h"
 #include "audio/SoundClipLoader.h"
 #include "content/attacks/AttackCatalogue.h"
+#include "content/ads/AdViewTemplates.h"
 #include "content/overlays/OverlayTemplates.h"
 #include "content/sounds/SoundClips.h"
 #include "game/GameDefine.h"
@@ -48,6 +50,10 @@ engine::Template HubTemplate() {
         });
         // The switch the player left (on for a fresh install); the player itself starts off.
         sound->RestoreSoundState();
+        // The ad client after the sound player: it initialises the SDK and preloads an app-open ad.
+        engine::GameObject* ads = scene.CreateGameObject("AD", at);
+        ads->AddComponent<AD>();
+        scene.Instantiate(AdViewTemplate(), &ads->transform());
         scene.CreateGameObject("PlatformMessage", at)->AddComponent<PlatformMessage>();
         return hub;
     }};

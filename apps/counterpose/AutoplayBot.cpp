@@ -171,6 +171,13 @@ void AutoplayBot::Step(double now) {
         lastTap_ = now;
         return;
     }
+    // A full-screen ad covers the game: a person waits for its close button and presses it.
+    if (view_.Shown("ad")) {
+        if (pointer_->Held()) pointer_->Release();
+        state_ = State::Look;
+        if (view_.Shown("ad_close") && now - lastTap_ >= kTapGap) Tap(*view_.CenterOf("ad_close"));
+        return;
+    }
     if (!view_.Panel()) return;
     // After a win the next button is all that matters, whatever the finger was doing.
     if (view_.Shown("next") && now - lastTap_ >= kTapGap) {

@@ -26,7 +26,8 @@ std::optional<glm::vec2> AttackerPointOnScreen(engine::Scene& scene, const std::
 /// attacker that strikes in no attack (chest, hips, head, or a leg that does not strike; another one
 /// after each failed attempt), a little past it so the limb presses in, holds
 /// still while the limb catches up (the attack is frozen meanwhile), lets go so the pressed contact can
-/// count, presses again to re-aim when nothing was decided, and presses next after a win. It skips a
+/// count, presses again to re-aim when nothing was decided, and presses next after a win. A full-screen
+/// ad it waits out and closes with its close button once that shows. It skips a
 /// level only once the skip button shows, after the ninth attempt.
 class AutoplayBot {
 public:

@@ -14,6 +14,8 @@
 #include "apps/counterpose/Script.h"
 #include "apps/counterpose/ScriptRunner.h"
 #include "content/PlayScene.h"
+#include "engine/ads/AdPlatform.h"
+#include "engine/ads/DesktopAdSdk.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/platform/AtomicFile.h"
@@ -37,6 +39,8 @@ constexpr double kScriptCap = 3600.0;
 constexpr double kAutoplayCap = 1800.0;
 // How long a run waits for another run on the same data folder to end before it refuses.
 constexpr double kFolderLockWait = 2.0;
+// Nobody closes a full-screen ad in a run without a window: it closes itself after this long.
+constexpr double kHeadlessAdSeconds = 8.0;
 
 }  // namespace
 
@@ -56,6 +60,15 @@ bool PrepareRun(const Options& options) {
         engine::Log("removed " + std::to_string(n) + " temporary file(s) an interrupted run left behind");
     engine::Device::SetLanguageOverride(options.lang);
     if (options.seed) Tools::SetRandomSeed(*options.seed);
+    // The simulated ad network draws from its own generator, so ads never change the fight's draws.
+    if (engine::ads::DesktopAdSdk* ads = engine::ads::Desktop()) {
+        engine::ads::DesktopAdSettings settings = ads->Settings();
+        settings.fill = options.adFill;
+        settings.latency = options.adLatency;
+        settings.seed = options.seed.value_or(0);
+        settings.autoCloseAfter = options.headless ? kHeadlessAdSeconds : -1.0;
+        ads->Configure(settings);
+    }
     if (!options.events.empty() && !engine::Events::Open(options.events)) {
         std::fprintf(stderr, "counterpose: cannot write events to %s\n", options.events.c_str());
         return false;

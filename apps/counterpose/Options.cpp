@@ -1,6 +1,7 @@
 #include "apps/counterpose/Options.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 namespace app {
@@ -8,7 +9,7 @@ namespace app {
 const char* Usage() {
     return "usage: counterpose [--headless] [--data-dir DIR] [--seconds S] [--seed N] [--lang TAG]\n"
            "                   [--events FILE|-] [--verbose] [--script FILE | --autoplay [--levels N]]\n"
-           "                   [--level-code CODE]\n"
+           "                   [--level-code CODE] [--ad-fill RATE] [--ad-latency S]\n"
            "                   [--has-window] [--help]\n"
            "  --headless        no window: a fixed frame step of 1/60 s\n"
            "  --data-dir DIR    where the save data lives (default $XDG_DATA_HOME/counterpose)\n"
@@ -22,7 +23,9 @@ const char* Usage() {
            "                    release, tap X Y (X Y or @help @hand @foot @next @skip @vibration @sound)\n"
            "  --autoplay        a bot plays through the pointer, as a person would\n"
            "  --levels N        with --autoplay: stop after N levels\n"
-           "  --level-code CODE stage level CODE (type * 1000 + action * 10 + scenery) as the first level\n";
+           "  --level-code CODE stage level CODE (type * 1000 + action * 10 + scenery) as the first level\n"
+           "  --ad-fill RATE    share of ad requests the desktop ad network fills, 0 to 1 (default 1)\n"
+           "  --ad-latency S    seconds the desktop ad network takes to answer, 0 to 600 (default 0.5)\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -101,6 +104,18 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             o.levelCode = code;
+        } else if (a == "--ad-fill" || a == "--ad-latency") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            char* end = nullptr;
+            const double x = std::strtod(v->c_str(), &end);
+            const bool fill = a == "--ad-fill";
+            if (end == v->c_str() || *end || !std::isfinite(x) || x < 0 || x > (fill ? 1.0 : 600.0)) {
+                error =
+                    a + (fill ? " needs a share from 0 to 1" : " needs seconds from 0 to 600") + ", not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            (fill ? o.adFill : o.adLatency) = x;
         } else {
             error = "unknown option \"" + a + "\"";
             return std::nullopt;

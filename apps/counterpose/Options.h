@@ -20,6 +20,8 @@ struct Options {
     bool autoplay = false;         ///< --autoplay: a bot plays through the pointer
     int levels = -1;               ///< --levels N: autoplay stops after N levels (< 0: runs for the seconds)
     std::optional<int> levelCode;  ///< --level-code CODE: stage this level code first (after the hub starts)
+    double adFill = 1.0;           ///< --ad-fill RATE: the simulated ad network fills this share of requests
+    double adLatency = 0.5;        ///< --ad-latency S: seconds from an ad request to its answer
     bool help = false;
 };
 

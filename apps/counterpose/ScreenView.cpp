@@ -1,5 +1,6 @@
 #include "apps/counterpose/ScreenView.h"
 
+#include "engine/ads/DesktopAdDisplay.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
@@ -39,7 +40,17 @@ engine::RectTransform* Element(GamePanel& p, const std::string& name) {
 
 }  // namespace
 
+engine::RectTransform* ScreenView::AdElement(const std::string& name) const {
+    engine::ads::DesktopAdDisplay* display = engine::ads::DesktopAdDisplay::Find(*scene_);
+    if (!display) return nullptr;
+    if (name == "ad") return display->fullScreen.Get();
+    if (name == "ad_close") return RectOf(display->closeBtn.Get());
+    if (name == "banner") return display->banner.Get();
+    return nullptr;
+}
+
 std::optional<glm::vec2> ScreenView::CenterOf(const std::string& name) const {
+    if (engine::RectTransform* ad = AdElement(name)) return ad->ScreenCenter();
     GamePanel* p = Panel();
     engine::RectTransform* r = p ? Element(*p, name) : nullptr;
     if (!r) return std::nullopt;
@@ -47,6 +58,7 @@ std::optional<glm::vec2> ScreenView::CenterOf(const std::string& name) const {
 }
 
 bool ScreenView::Shown(const std::string& name) const {
+    if (engine::RectTransform* ad = AdElement(name)) return ad->gameObject().activeInHierarchy();
     GamePanel* p = Panel();
     engine::RectTransform* r = p ? Element(*p, name) : nullptr;
     return r && r->gameObject().activeInHierarchy();

@@ -8,8 +8,9 @@
 #include "engine/core/Ref.h"
 
 namespace engine {
+class RectTransform;
 class Scene;
-}
+}  // namespace engine
 class GamePanel;
 
 namespace app {
@@ -24,12 +25,14 @@ public:
     /// The play screen of the current load, or nullptr.
     GamePanel* Panel() const;
     /// The centre of a named button or marker on screen ("help", "hand", "foot", "next", "skip",
-    /// "vibration", "sound"), whether shown or not; nothing when the screen or the element is missing.
+    /// "vibration", "sound"), or of the ad views drawn over it ("ad": the full-screen ad, "ad_close": its
+    /// close button, "banner"), whether shown or not; nothing when the screen or the element is missing.
     std::optional<glm::vec2> CenterOf(const std::string& name) const;
     /// Whether the named element is shown.
     bool Shown(const std::string& name) const;
 
 private:
+    engine::RectTransform* AdElement(const std::string& name) const;
     engine::Scene* scene_;
     mutable engine::Ref<GamePanel> panel_;
 };

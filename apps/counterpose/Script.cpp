@@ -18,7 +18,8 @@ bool ParseNumber(const std::string& word, float& out) {
 }  // namespace
 
 const std::vector<std::string>& ScriptTargetNames() {
-    static const std::vector<std::string> names{"help", "hand", "foot", "next", "skip", "vibration", "sound"};
+    static const std::vector<std::string> names{"help", "hand",      "foot",  "next",
+                                                "skip", "vibration", "sound", "ad_close"};
     return names;
 }
 
@@ -58,7 +59,8 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
             c.event = w[1];
         } else if (verb == "press" || verb == "tap") {
             c.kind = verb == "press" ? ScriptCommand::Kind::Press : ScriptCommand::Kind::Tap;
-            if (!point(1)) return fail(verb + " needs X Y or one of @help @hand @foot @next @skip @vibration @sound");
+            if (!point(1))
+                return fail(verb + " needs X Y or one of @help @hand @foot @next @skip @vibration @sound @ad_close");
         } else if (verb == "move") {
             c.kind = ScriptCommand::Kind::Move;
             bool ok = (w.size() == 3 || w.size() == 4) && ParseNumber(w[1], c.point.x) && ParseNumber(w[2], c.point.y);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ads/AD.h"
 #include "audio/Sound.h"
 #include "camera/MainCamera.h"
 #include "engine/core/GameObject.h"
@@ -82,6 +83,7 @@ void GamePanel::Start() {
     UpdateVibrationState();
     UpdateSoundState();
     SetShown(handTrans.Get(), false);
+    if (::AD* ad = GlobalHandle::AD()) ad->ShowBannerAD();
     GlobalHandle::PlayEffect(&Sound::LevelOneStart);
 }
 
@@ -302,6 +304,7 @@ void GamePanel::GameLevelWin() {
     engine::Ref<engine::Button> next = nextBtn;
     Delay(
         1.0f, [next] { SetShown(next.Get(), true); }, nullptr, *this);
+    if (GlobalHandle* hub = GlobalHandle::Instance()) hub->CheckShowFullAD();
 }
 
 void GamePanel::GameNextLevel() { LeaveLevel(false); }
@@ -315,7 +318,15 @@ void GamePanel::LeaveLevel(bool skipped) {
         return;
     }
     define->LevelUpgrade();
-    if (skipped) engine::Events::Emit("skip", {{"attempts", attackTimes}});
+    if (skipped) {
+        // Owned by the hub, so it outlives the reload: the rewarded ad opens over the next level.
+        if (GlobalHandle* hub = GlobalHandle::Instance()) {
+            hub->DelayCall(0.2f, [] {
+                if (::AD* ad = GlobalHandle::AD()) ad->ShowRewardAD({});
+            });
+        }
+        engine::Events::Emit("skip", {{"attempts", attackTimes}});
+    }
     engine::Events::Emit("level_upgrade", {{"level_index", define->GameLevel}});
     gameObject().scene().RequestLoad();
 }

@@ -10,6 +10,7 @@ class GameDefine;
 class SQL;
 class PlatformMessage;
 class Sound;
+class AD;
 
 /// The one persistent service hub. Lives on a top-level object tagged "GlobalSingle" that survives
 /// every reload of the play scene; finds its services on its named child objects.
@@ -24,6 +25,7 @@ public:
     static ::SQL* SQL();
     static ::PlatformMessage* PlatformMessage();
     static ::Sound* Sound();
+    static ::AD* AD();
     /// The text for `Key` in the device language.
     static std::string GetLocalLanguage(const std::string& Key);
 
@@ -31,6 +33,7 @@ public:
     engine::Template gameWaitShow;
     engine::Template gameAlertShow;
     engine::Ref<::Sound> gameSound;
+    engine::Ref<::AD> gameAD;
     engine::Ref<::GameDefine> gameDefine;
     engine::Ref<::SQL> gameSQL;
     engine::Ref<::PlatformMessage> platformMessage;
@@ -61,6 +64,22 @@ public:
     /// Saves the current screen as a PNG in the data folder, named after the seconds since start
     /// (the window's runner writes it after the next frame; headless runs only log).
     void ToTakeShot();
+
+    // The full-screen ad pacing and the banner entry points (GlobalHandlePacing.cpp).
+    /// Won levels since the last full-screen ad, and its twin that decides the review prompt.
+    static constexpr const char* kShowFullADKey = "ShowFullAD";
+    static constexpr const char* kCheckShowFullADTimesKey = "CheckShowFullADTimes";
+    /// After every win: counts it, starts the review prompt on the win before an ad is due and asks the
+    /// player's ads flag once one is due. True when the counters were just made or the flag was asked.
+    bool CheckShowFullAD();
+    /// 0.4 s later, on the hub: the interstitial when ads are on (the counters reset once it shows, or at
+    /// once when ads are off).
+    void ShowFullAD();
+    /// Starts the ad client's review flow on its own object.
+    void ToCheckRate();
+    /// Shows the banner once the ads setting is known to be on (checked at most 100 frame ends).
+    void LoadShowBannerAD();
+    void RemoveBannerAD();
 
 private:
     template <class T>

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -39,7 +40,8 @@ std::vector<nlohmann::json> RunCommandLine(const std::string& script, int& exitC
 std::vector<std::string> Names(const std::vector<nlohmann::json>& events) {
     std::vector<std::string> out;
     for (auto& e : events) {
-        if (e["event"] != "sound" && e["event"] != "impact") out.push_back(e["event"]);
+        // Sounds, impacts and the ad client's traffic run beside the level's own steps.
+        if (e["event"] != "sound" && e["event"] != "impact" && e["event"] != "ad") out.push_back(e["event"]);
     }
     return out;
 }
@@ -60,6 +62,9 @@ TEST(CommandLineScenario, ABlockScriptRunsToItsEndTheSameWayEveryTime) {
               (std::vector<std::string>{"scene_load", "level_start", "help", "touch_open", "limb", "attack_resolved"}));
     EXPECT_EQ(Last(first, "attack_resolved").value("outcome", ""), "block");
     EXPECT_EQ(Last(first, "impact").value("kind", ""), "block");
+    EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](const nlohmann::json& e) {
+        return e["event"] == "ad" && e["kind"] == "banner" && e["what"] == "loaded";
+    })) << "the play screen shows its banner";
     // Same seed, same fresh data: the same events at the same frames (memory use aside).
     auto second = RunCommandLine("block.txt", exitCode);
     ASSERT_EQ(exitCode, 0);
