@@ -191,8 +191,8 @@ void JniBridge::BindMessages(JNIEnv* env, jclass cls) {
     route = inbox_;
 }
 
-std::string JniBridge::Signature(std::size_t texts, bool returnsText) const {
-    std::string signature = "(" + names_.activityType;
+std::string JniBridge::Signature(const std::string& activityType, std::size_t texts, bool returnsText) {
+    std::string signature = "(" + activityType;
     for (std::size_t i = 0; i < texts; ++i) signature += "Ljava/lang/String;";
     return signature + (returnsText ? ")Ljava/lang/String;" : ")V");
 }
@@ -204,7 +204,7 @@ std::string JniBridge::CallStatic(const std::string& method, const std::vector<s
     Failed(env, "an exception was pending before " + method);
     jclass cls = PluginClass(env);
     if (!cls) return "";
-    jmethodID id = Method(env, cls, method, Signature(args.size(), returnsText));
+    jmethodID id = Method(env, cls, method, Signature(names_.activityType, args.size(), returnsText));
     if (!id) return "";
 
     // The activity first, then the texts.

@@ -59,8 +59,9 @@ public:
 
     std::string CallStatic(const std::string& method, const std::vector<std::string>& args, bool returnsText) override;
 
-    /// The JNI signature of a plug-in method: the activity, `texts` strings, then String or void.
-    std::string Signature(std::size_t texts, bool returnsText) const;
+    /// The JNI signature of a plug-in method: the activity (of JNI type `activityType`), `texts` strings,
+    /// then String or void.
+    static std::string Signature(const std::string& activityType, std::size_t texts, bool returnsText);
     const Lookups& Counts() const { return lookups_; }
 
 private:

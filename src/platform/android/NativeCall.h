@@ -23,9 +23,10 @@ public:
     struct Call {
         std::string method;
         std::vector<std::string> args;
+        bool returnsText = true;  ///< whether the method was asked for a String (else void)
     };
-    std::string CallStatic(const std::string& method, const std::vector<std::string>& args, bool) override {
-        calls.push_back({method, args});
+    std::string CallStatic(const std::string& method, const std::vector<std::string>& args, bool returnsText) override {
+        calls.push_back({method, args, returnsText});
         return "";
     }
     std::vector<Call> calls;

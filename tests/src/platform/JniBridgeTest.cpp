@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -231,6 +232,42 @@ TEST_F(JniBridgeTest, MessagesFromAJavaThreadWaitForTheFrameAndTooLongOnesAreDro
     testjvm::SendFromJavaThread({"Echo;3"});
     e.Frame(1.0f / 60.0f);
     EXPECT_EQ(got.size(), 2u);
+}
+
+TEST_F(JniBridgeTest, TheShippedPluginDeclaresEveryMethodTheBridgeLooksUp) {
+    // What each operation asks for, taken from the operations themselves.
+    auto recorder = std::make_unique<DesktopBridge>();
+    DesktopBridge* asked = recorder.get();
+    NativeCall& n = NativeCall::Instance();
+    n.SetBridge(std::move(recorder));
+    n.RegPlayOpenADinfo("YES");
+    n.CopyToClipboard("x");
+    n.NativeToRate();
+    n.NativeGetCounrty();
+    n.ReadTxtInSystem("x");
+    n.StopTxtRead();
+    n.RegUMuserID("x");
+    n.PlayEventInfo("k", "v");
+    n.JumpGameCenter();
+    n.GetDeviceType();
+    n.PhoneVibration("0");
+    ASSERT_EQ(asked->calls.size(), 11u);
+
+    const std::vector<std::string> plugin = testjvm::ShippedMembers("io.ketu.Native.NativeCall");
+    auto declares = [&](const std::string& member) {
+        return std::find(plugin.begin(), plugin.end(), member) != plugin.end();
+    };
+    for (const DesktopBridge::Call& c : asked->calls) {
+        std::string member = c.method + "\t" + JniBridge::Signature(kActivity, c.args.size(), c.returnsText);
+        EXPECT_TRUE(declares(member)) << member;
+    }
+    EXPECT_TRUE(declares("sendToGame\t(" + kString + ")V\tnative")) << "the way back";
+
+    const std::vector<std::string> player = testjvm::ShippedMembers("io.ketu.Native.GamePlayer");
+    EXPECT_EQ(player, std::vector<std::string>{"field\tcurrentActivity\t" + kActivity});
+    JniNames names;
+    EXPECT_EQ(names.pluginClass, "io/ketu/Native/NativeCall");
+    EXPECT_EQ(names.playerClass, "io/ketu/Native/GamePlayer");
 }
 
 /// The real game with its hub, over the JVM.

@@ -70,23 +70,50 @@ std::string TakeOutput() {
     return std::exchange(output, std::string());
 }
 
+namespace {
+std::vector<std::string> ReadStrings(JNIEnv* env, jobjectArray array) {
+    std::vector<std::string> texts;
+    for (jsize i = 0; array && i < env->GetArrayLength(array); ++i) {
+        auto s = static_cast<jstring>(env->GetObjectArrayElement(array, i));
+        std::u16string text(static_cast<std::size_t>(env->GetStringLength(s)), u'\0');
+        env->GetStringRegion(s, 0, static_cast<jsize>(text.size()), reinterpret_cast<jchar*>(text.data()));
+        texts.push_back(ToUtf8(text));
+        env->DeleteLocalRef(s);
+    }
+    return texts;
+}
+}  // namespace
+
 std::vector<std::string> TakeCalls() {
     JNIEnv* env = Env();
     jclass cls = Plugin(env);
     jmethodID take = env->GetStaticMethodID(cls, "takeCalls", "()[Ljava/lang/String;");
     auto array = static_cast<jobjectArray>(env->CallStaticObjectMethod(cls, take));
     ExpectNoException(env, "takeCalls");
-    std::vector<std::string> calls;
-    for (jsize i = 0; array && i < env->GetArrayLength(array); ++i) {
-        auto s = static_cast<jstring>(env->GetObjectArrayElement(array, i));
-        std::u16string text(static_cast<std::size_t>(env->GetStringLength(s)), u'\0');
-        env->GetStringRegion(s, 0, static_cast<jsize>(text.size()), reinterpret_cast<jchar*>(text.data()));
-        calls.push_back(ToUtf8(text));
-        env->DeleteLocalRef(s);
-    }
-    env->DeleteLocalRef(array);
+    std::vector<std::string> calls = ReadStrings(env, array);
+    if (array) env->DeleteLocalRef(array);
     env->DeleteLocalRef(cls);
     return calls;
+}
+
+std::vector<std::string> ShippedMembers(const char* className) {
+    JNIEnv* env = Env();
+    jclass cls = env->FindClass("counterpose/test/Shipped");
+    ExpectNoException(env, "Shipped");
+    if (!cls) return {};
+    jmethodID members = env->GetStaticMethodID(
+        cls, "members", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)[Ljava/lang/String;");
+    jstring plugin = env->NewStringUTF(CP_PLUGIN_JAR);
+    jstring stubs = env->NewStringUTF(CP_STUBS_JAR);
+    jstring name = env->NewStringUTF(className);
+    auto array = static_cast<jobjectArray>(env->CallStaticObjectMethod(cls, members, plugin, stubs, name));
+    ExpectNoException(env, "Shipped.members");
+    std::vector<std::string> found = ReadStrings(env, array);
+    for (jobject o : {static_cast<jobject>(array), static_cast<jobject>(plugin), static_cast<jobject>(stubs),
+                      static_cast<jobject>(name), static_cast<jobject>(cls)}) {
+        if (o) env->DeleteLocalRef(o);
+    }
+    return found;
 }
 
 void SetFailing(const std::string& method) {

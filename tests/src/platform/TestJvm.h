@@ -25,6 +25,10 @@ void SendFromJavaThread(const std::vector<std::string>& messages);
 /// Runs a static void method without arguments of a test class.
 void CallStaticVoid(const char* cls, const char* method);
 
+/// The public static members of a class of the shipped plug-in jar: "name\tdescriptor" per method
+/// ("\tnative" added for native ones), "field\tname\tdescriptor" per field.
+std::vector<std::string> ShippedMembers(const char* className);
+
 /// A Java string of UTF-16 code units, and back.
 jstring NewString(const std::u16string& text);
 
