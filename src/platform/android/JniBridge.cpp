@@ -45,10 +45,11 @@ std::string TakeException(JNIEnv* env) {
     return text;
 }
 
-// Where `sendToGame` posts: the inbox of the bridge made last. The JVM is one per process, so its native
+// Where `sendToGame` posts: the inbox of the bridge bound last. The JVM is one per process, so its native
 // entry is too; the inbox is held weakly, so a message after the game's context is gone is dropped.
 std::mutex routeMutex;
 std::weak_ptr<NativeMessages> route;
+const JniBridge* routeOwner = nullptr;  // the bridge that bound it; only that one unbinds it
 
 void JNICALL SendToGame(JNIEnv* env, jclass, jstring message) {
     if (!message) return;
@@ -87,7 +88,10 @@ JniBridge::JniBridge(JavaVM* vm, std::shared_ptr<NativeMessages> inbox, JniNames
 JniBridge::~JniBridge() {
     {
         std::lock_guard<std::mutex> lock(routeMutex);
-        if (route.lock() == inbox_) route.reset();
+        if (routeOwner == this) {
+            route.reset();
+            routeOwner = nullptr;
+        }
     }
     JNIEnv* env = Env();
     if (!env) return;
@@ -125,9 +129,11 @@ JNIEnv* JniBridge::Env() {
     return nullptr;
 }
 
-bool JniBridge::Failed(JNIEnv* env, const std::string& what) {
+bool JniBridge::Failed(JNIEnv* env, std::string_view what, std::string_view detail) {
     if (!env->ExceptionCheck()) return false;
-    engine::Log("NativeCall: " + what + ": " + TakeException(env));
+    std::string line = "NativeCall: ";
+    line.append(what).append(detail).append(": ").append(TakeException(env));
+    engine::Log(line);
     return true;
 }
 
@@ -135,7 +141,7 @@ jclass JniBridge::PluginClass(JNIEnv* env) {
     if (pluginClass_ || pluginMissing_) return pluginClass_;
     ++lookups_.pluginClass;
     jclass local = env->FindClass(names_.pluginClass.c_str());
-    if (Failed(env, "no plug-in class " + names_.pluginClass) || !local) {
+    if (Failed(env, "no plug-in class ", names_.pluginClass) || !local) {
         pluginMissing_ = true;
         return nullptr;
     }
@@ -149,13 +155,13 @@ jobject JniBridge::Activity(JNIEnv* env) {
     // The player class is only needed for this read: its handle goes right after.
     ++lookups_.playerClass;
     jclass player = env->FindClass(names_.playerClass.c_str());
-    if (Failed(env, "no player class " + names_.playerClass) || !player) {
+    if (Failed(env, "no player class ", names_.playerClass) || !player) {
         activityMissing_ = true;
         return nullptr;
     }
     ++lookups_.activityField;
     jfieldID field = env->GetStaticFieldID(player, names_.activityField.c_str(), names_.activityType.c_str());
-    if (Failed(env, "no activity field " + names_.activityField) || !field) {
+    if (Failed(env, "no activity field ", names_.activityField) || !field) {
         activityMissing_ = true;
         env->DeleteLocalRef(player);
         return nullptr;
@@ -177,7 +183,7 @@ jmethodID JniBridge::Method(JNIEnv* env, jclass cls, const std::string& name, co
     if (it != methods_.end()) return it->second;
     ++lookups_.methods;
     jmethodID id = env->GetStaticMethodID(cls, name.c_str(), signature.c_str());
-    if (Failed(env, "no method " + name + signature)) id = nullptr;
+    if (Failed(env, "no method ", key)) id = nullptr;
     methods_[key] = id;
     return id;
 }
@@ -189,6 +195,7 @@ void JniBridge::BindMessages(JNIEnv* env, jclass cls) {
     if (Failed(env, "no message entry sendToGame") || bound != JNI_OK) return;
     std::lock_guard<std::mutex> lock(routeMutex);
     route = inbox_;
+    routeOwner = this;
 }
 
 std::string JniBridge::Signature(const std::string& activityType, std::size_t texts, bool returnsText) {
@@ -201,7 +208,7 @@ std::string JniBridge::CallStatic(const std::string& method, const std::vector<s
     JNIEnv* env = Env();
     if (!env) return "";
     // Someone else's fault must not make this call the one that crashes.
-    Failed(env, "an exception was pending before " + method);
+    Failed(env, "an exception was pending before ", method);
     jclass cls = PluginClass(env);
     if (!cls) return "";
     jmethodID id = Method(env, cls, method, Signature(names_.activityType, args.size(), returnsText));
@@ -213,16 +220,16 @@ std::string JniBridge::CallStatic(const std::string& method, const std::vector<s
     bool built = true;
     for (std::size_t i = 0; i < args.size() && built; ++i) {
         values[i + 1].l = NewJavaString(env, args[i]);
-        built = !Failed(env, "no memory for the texts of " + method) && values[i + 1].l;
+        built = !Failed(env, "no memory for the texts of ", method) && values[i + 1].l;
     }
     std::string result;
     if (built && returnsText) {
         auto answer = static_cast<jstring>(env->CallStaticObjectMethodA(cls, id, values.data()));
-        if (!Failed(env, method + " threw")) result = ToUtf8(ReadJavaString(env, answer));
+        if (!Failed(env, method, " threw")) result = ToUtf8(ReadJavaString(env, answer));
         if (answer) env->DeleteLocalRef(answer);
     } else if (built) {
         env->CallStaticVoidMethodA(cls, id, values.data());
-        Failed(env, method + " threw");
+        Failed(env, method, " threw");
     }
     // The main thread may never return to Java: its local references would pile up.
     for (std::size_t i = 1; i < values.size(); ++i) {

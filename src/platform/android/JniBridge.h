@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/android/NativeCall.h"
@@ -71,7 +72,7 @@ private:
     jmethodID Method(JNIEnv* env, jclass cls, const std::string& name, const std::string& signature);
     void BindMessages(JNIEnv* env, jclass cls);
     /// True (after clearing and logging it) when a Java exception is pending.
-    bool Failed(JNIEnv* env, const std::string& what);
+    bool Failed(JNIEnv* env, std::string_view what, std::string_view detail = {});
 
     JavaVM* vm_;
     std::shared_ptr<NativeMessages> inbox_;

@@ -221,6 +221,8 @@ TEST_F(JniBridgeTest, MessagesFromAJavaThreadWaitForTheFrameAndTooLongOnesAreDro
     std::vector<std::string> got;
     pm->RegPlatformMsg(
         "Echo", [&](std::string a) { got.push_back(a); }, 10);
+    // A bridge that replaces another keeps the way back open (the old one unbinds only its own).
+    InstallWith(JniNames{});
     testjvm::SendFromJavaThread({"Echo;1", std::string(NativeMessages::kMaxBytes + 1, 'x'), "Echo;2"});
     EXPECT_TRUE(got.empty()) << "nothing runs on the Java thread";
     e.Frame(1.0f / 60.0f);
