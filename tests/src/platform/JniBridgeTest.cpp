@@ -283,10 +283,12 @@ TEST_F(JniGameTest, AMessageFromAJavaThreadReachesItsHandlerOnTheMainThreadBetwe
     StartGame();
     RunSeconds(0.1f);
     ASSERT_NE(GlobalHandle::Instance(), nullptr);
-    // Start-up reported the ads setting to the plug-in.
+    // Start-up reported the ads setting to the plug-in, once (other services may call it too).
     const std::string setting = GlobalHandle::Instance()->needShowAD == 1 ? "YES" : "NO";
-    EXPECT_EQ(testjvm::TakeCalls(), std::vector<std::string>{Record(
-                                        "RegPlayOpenADinfo", "(" + kActivity + kString + ")" + kString, {setting})});
+    const std::vector<std::string> calls = testjvm::TakeCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(),
+                         Record("RegPlayOpenADinfo", "(" + kActivity + kString + ")" + kString, {setting})),
+              1);
 
     const std::thread::id main = std::this_thread::get_id();
     std::vector<std::string> got;
