@@ -1,5 +1,8 @@
 #include "online/PlatformMessage.h"
 
+#include "engine/core/Log.h"
+#include "platform/android/NativeCall.h"
+
 void PlatformMessage::RegPlatformMsg(const std::string& msgID, std::function<void(std::string)> msgHandle,
                                      int msgTimes) {
     msgHandleList.erase(msgID);
@@ -25,4 +28,12 @@ void PlatformMessage::CallBackHandle(const std::string& back) {
         msgHandleList.erase(name);
         msgHandleTimes.erase(name);
     }
+}
+
+void PlatformMessage::Update() {
+    NativeMessages& inbox = NativeCall::Instance().Messages();
+    if (int dropped = inbox.TakeDropped()) {
+        engine::Log("PlatformMessage: dropped " + std::to_string(dropped) + " native messages (too long or too many)");
+    }
+    for (const std::string& message : inbox.TakeAll()) CallBackHandle(message);
 }

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
-/// How NativeCall reaches the app's plug-in: the JNI bridge on Android, a recording no-op elsewhere.
+#include "platform/android/NativeMessages.h"
+
+/// How NativeCall reaches the app's plug-in: the JNI bridge (JniBridge) where a JVM exists, a recording
+/// no-op elsewhere.
 class NativeBridge {
 public:
     virtual ~NativeBridge() = default;
@@ -20,9 +23,10 @@ public:
     struct Call {
         std::string method;
         std::vector<std::string> args;
+        bool returnsText = true;  ///< whether the method was asked for a String (else void)
     };
-    std::string CallStatic(const std::string& method, const std::vector<std::string>& args, bool) override {
-        calls.push_back({method, args});
+    std::string CallStatic(const std::string& method, const std::vector<std::string>& args, bool returnsText) override {
+        calls.push_back({method, args, returnsText});
         return "";
     }
     std::vector<Call> calls;
@@ -48,6 +52,10 @@ public:
     /// Replaces the bridge (the platform layer or a test); NativeCall owns it.
     void SetBridge(std::unique_ptr<NativeBridge> bridge) { bridge_ = std::move(bridge); }
     NativeBridge& Bridge() { return *bridge_; }
+    /// The texts the plug-in sent back, waiting for the main thread (PlatformMessage takes them).
+    NativeMessages& Messages() { return *messages_; }
+    /// The same inbox, for the bridge that fills it from Java threads (it holds it weakly).
+    std::shared_ptr<NativeMessages> SharedMessages() { return messages_; }
 
     static constexpr const char* kJavaClass = "io.ketu.Native.NativeCall";
 
@@ -55,5 +63,6 @@ private:
     NativeCall();
     bool isChinese() const;
     std::string Call(const char* method, std::vector<std::string> args, bool returnsText = true);
+    std::shared_ptr<NativeMessages> messages_ = std::make_shared<NativeMessages>();
     std::unique_ptr<NativeBridge> bridge_;
 };

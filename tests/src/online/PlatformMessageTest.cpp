@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "online/PlatformMessage.h"
+#include "platform/android/NativeCall.h"
+#include "support/FreshContext.h"
 
 TEST(PlatformMessage, DispatchesByNameBeforeTheFirstSemicolon) {
     engine::Engine e;
@@ -60,4 +64,46 @@ TEST(PlatformMessage, CountsDeliveriesAndReplacesRegistrations) {
         pm->CallBackHandle("z;");
         EXPECT_EQ(once, 1) << times;
     }
+}
+
+TEST(PlatformMessage, DeliversThePluginsQueuedTextsOnTheMainThreadEachFrame) {
+    testsupport::FreshContext fresh;
+    std::vector<std::string> logs;
+    engine::SetLogToStderr(false);
+    int sink = engine::AddLogSink([&](std::string_view t) { logs.emplace_back(t); });
+    {
+        engine::Engine e;
+        auto* pm = e.GetScene().CreateGameObject("PlatformMessage")->AddComponent<PlatformMessage>();
+        std::vector<std::string> got;
+        std::vector<std::thread::id> threads;
+        pm->RegPlatformMsg(
+            "m",
+            [&](std::string a) {
+                got.push_back(a);
+                threads.push_back(std::this_thread::get_id());
+            },
+            100);
+        NativeMessages& inbox = NativeCall::Instance().Messages();
+        std::thread poster([&] {
+            for (const char* m : {"m;1", "m;2", "x;3", "m;4"}) EXPECT_TRUE(inbox.Post(m));
+            EXPECT_FALSE(inbox.Post("m;" + std::string(NativeMessages::kMaxBytes, 'x')));
+        });
+        poster.join();
+        EXPECT_TRUE(got.empty()) << "nothing is delivered outside the frame";
+        e.Frame(1.0f / 60.0f);
+        EXPECT_EQ(got, (std::vector<std::string>{"1", "2", "4"}));
+        EXPECT_EQ(threads, std::vector<std::thread::id>(3, std::this_thread::get_id()));
+        EXPECT_EQ(logs, std::vector<std::string>{"PlatformMessage: dropped 1 native messages (too long or too many)"});
+
+        // A flood keeps the first texts, up to the bound, and reports the rest once.
+        for (std::size_t i = 0; i < NativeMessages::kMaxPending + 5; ++i) inbox.Post("m;f");
+        got.clear();
+        e.Frame(1.0f / 60.0f);
+        EXPECT_EQ(got.size(), 97u) << "the registration's deliveries left";
+        EXPECT_EQ(logs.back(), "PlatformMessage: dropped 5 native messages (too long or too many)");
+        e.Frame(1.0f / 60.0f);
+        EXPECT_EQ(logs.size(), 2u);
+        EXPECT_TRUE(inbox.TakeAll().empty());
+    }
+    engine::RemoveLogSink(sink);
 }

@@ -1,0 +1,4 @@
+package android.os;
+
+/** Stand-in for the Android SDK class. */
+public final class Bundle {}
