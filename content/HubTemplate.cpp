@@ -5,6 +5,7 @@
 
 #include "audio/Sound.h"
 #include "audio/SoundClipLoader.h"
+#include "content/ads/PromoTemplates.h"
 #include "content/overlays/OverlayTemplates.h"
 #include "content/sounds/SoundClips.h"
 #include "game/GameDefine.h"
@@ -36,6 +37,7 @@ engine::Template HubTemplate() {
         // The switch the player left (on for a fresh install); the player itself starts off.
         sound->RestoreSoundState();
         scene.CreateGameObject("PlatformMessage", at)->AddComponent<PlatformMessage>();
+        AddPromoChild(scene, *at);
         return hub;
     }};
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ads/PromoShowLayer.h"
 #include "audio/Sound.h"
 #include "camera/MainCamera.h"
 #include "engine/core/GameObject.h"
@@ -82,6 +83,9 @@ void GamePanel::Start() {
     UpdateVibrationState();
     UpdateSoundState();
     SetShown(handTrans.Get(), false);
+    if (PromoShowLayer* promo = GlobalHandle::PromoLayer()) {
+        promo->RegADShowLayer(gameObject().GetComponent<engine::RectTransform>(), 0.15f, 0.68f);
+    }
     GlobalHandle::PlayEffect(&Sound::LevelOneStart);
 }
 
@@ -141,6 +145,7 @@ void GamePanel::Btn_ClickToHelp() {
     if (gameController) gameController->ToHelpHimeFight(ready);
     ClearTouchCalls();
     Delay(2.3f, ready, this, *this);
+    if (PromoShowLayer* promo = GlobalHandle::PromoLayer()) promo->RemoveADLayer();
     engine::Events::Emit("help");
 }
 

@@ -1,5 +1,6 @@
 #include "game/GlobalHandle.h"
 
+#include "ads/PromoShowLayer.h"
 #include "audio/Sound.h"
 
 #include "engine/core/Context.h"
@@ -61,6 +62,11 @@ T* GlobalHandle::Lookup(engine::Ref<T>& cache, const char* childName) {
 ::Sound* GlobalHandle::Sound() {
     GlobalHandle* hub = Instance();
     return hub ? Lookup(hub->gameSound, "Sound") : nullptr;
+}
+
+PromoShowLayer* GlobalHandle::PromoLayer() {
+    GlobalHandle* hub = Instance();
+    return hub ? Lookup(hub->promoLayer, "SelfAD") : nullptr;
 }
 
 void GlobalHandle::ShowTip(const std::string& tipString, std::function<void()> removeCall) {

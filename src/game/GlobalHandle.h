@@ -10,6 +10,7 @@ class GameDefine;
 class SQL;
 class PlatformMessage;
 class Sound;
+class PromoShowLayer;
 
 /// The one persistent service hub. Lives on a top-level object tagged "GlobalSingle" that survives
 /// every reload of the play scene; finds its services on its named child objects.
@@ -24,6 +25,8 @@ public:
     static ::SQL* SQL();
     static ::PlatformMessage* PlatformMessage();
     static ::Sound* Sound();
+    /// The promotion's placement on the "SelfAD" child (the view the play screen places and removes).
+    static PromoShowLayer* PromoLayer();
     /// The text for `Key` in the device language.
     static std::string GetLocalLanguage(const std::string& Key);
 
@@ -34,6 +37,7 @@ public:
     engine::Ref<::GameDefine> gameDefine;
     engine::Ref<::SQL> gameSQL;
     engine::Ref<::PlatformMessage> platformMessage;
+    engine::Ref<PromoShowLayer> promoLayer;
     /// Ads setting: 0 not yet known, 1 full-screen ads are shown, -1 never.
     int needShowAD = 0;
 
