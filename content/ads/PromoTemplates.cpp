@@ -67,7 +67,7 @@ engine::Template SelfGameADTemplate(std::string clipFolder) {
         engine::Text* name = ui::Label(*nameRect, "", 34);
         engine::RectTransform* titleRect =
             ui::Rect(scene, "Title", at, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -250.0f}, {344.0f, 38.0f});
-        engine::Text* title = ui::Label(*titleRect, "", 21, {1.0f, 0.88f, 0.45f, 1.0f});
+        engine::Text* title = ui::Label(*titleRect, "", 19, {1.0f, 0.88f, 0.45f, 1.0f});
 
         SelfGameAD* ad = root->AddComponent<SelfGameAD>([&](SelfGameAD& a) {
             a.allBlockItem = {engine::Ref<engine::GameObject>(&plate->gameObject()),
