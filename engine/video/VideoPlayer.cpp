@@ -78,13 +78,12 @@ void VideoPlayer::Update() {
 
 const VideoFrame* VideoPlayer::FetchFrame() {
     if (!decoder_) return nullptr;
-    const bool resized =
-        (outWidth_ > 0 && outWidth_ != frame_.width) || (outHeight_ > 0 && outHeight_ != frame_.height);
     const double step = 1.0 / decoder_->FrameRate();
     bool fresh = false;
     for (int i = 0; i < kMaxCatchUp && !ended_; ++i) {
-        // The next picture is due once the clock passes this one's end (or at once after a resize).
-        if (!(resized && i == 0) && clock_ < frame_.time + step) break;
+        // The next picture is due once the clock passes this one's end; a new output size comes with it,
+        // so a resize never moves the clip ahead of its clock.
+        if (clock_ < frame_.time + step) break;
         const int loopBefore = frame_.loop;
         const double passLength = frame_.time + step;
         if (!Decode()) return decoder_ ? &frame_ : nullptr;

@@ -36,7 +36,8 @@ public:
     bool isPlaying() const { return playing_; }
     bool isPrepared() const { return decoder_ != nullptr; }
 
-    /// The size pictures are decoded at (the view's size in pixels); 0 keeps the clip's own size.
+    /// The size pictures are decoded at (the view's size in pixels), from the next picture on; 0 keeps
+    /// the clip's own size.
     void SetOutputSize(int width, int height);
     /// The picture due at the playback position, decoding up to it; nullptr when nothing is prepared.
     /// The picture stays valid until the next fetch, Stop or destruction.
