@@ -61,6 +61,29 @@ void BM_PromoDecodeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PromoDecodeFrame)->Args({143, 80})->Args({286, 161})->Iterations(300)->Unit(benchmark::kMicrosecond);
 
+// What a headless run pays per placed view: the file opened and its first picture decoded (then
+// nothing per frame, since no drawer fetches pictures).
+void BM_PromoOpenFirstPicture(benchmark::State& state) {
+    engine::VideoFrame frame;
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const double t0 = Now();
+        auto opened = engine::VideoDecoder::Open(Clip());
+        if (!opened) {
+            state.SkipWithError(opened.Error().c_str());
+            return;
+        }
+        auto got = opened.Value()->Next(frame, 320, 180, true);
+        ms.push_back(1000.0 * (Now() - t0));
+        if (!got) {
+            state.SkipWithError(got.Error().c_str());
+            return;
+        }
+    }
+    ReportMedian(state, ms);
+}
+BENCHMARK(BM_PromoOpenFirstPicture)->Iterations(100)->Unit(benchmark::kMicrosecond);
+
 // The same picture written into its texture, finished by the driver.
 void BM_PromoDecodeAndUpload(benchmark::State& state) {
     auto window = engine::Window::Create({.width = 540, .height = 960, .offscreen = true, .vsync = false});
