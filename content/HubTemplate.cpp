@@ -7,6 +7,7 @@
 #include "audio/Sound.h"
 #include "audio/SoundClipLoader.h"
 #include "content/ads/AdViewTemplates.h"
+#include "content/ads/PromoTemplates.h"
 #include "content/attacks/AttackCatalogue.h"
 #include "content/overlays/OverlayTemplates.h"
 #include "content/sounds/SoundClips.h"
@@ -55,6 +56,7 @@ engine::Template HubTemplate() {
         ads->AddComponent<AD>();
         scene.Instantiate(AdViewTemplate(), &ads->transform());
         scene.CreateGameObject("PlatformMessage", at)->AddComponent<PlatformMessage>();
+        AddPromoChild(scene, *at);
         return hub;
     }};
 }

@@ -14,6 +14,7 @@
 #include "engine/ui/ParticleEffect.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/video/VideoPlayer.h"
 
 namespace engine {
 namespace {
@@ -78,9 +79,28 @@ std::vector<Canvas*> UiCanvasDrawer::SortedCanvases(const Scene& scene) {
 
 void UiCanvasDrawer::Draw(const Scene& scene, UiLayer& ui, float time) {
     drawnTexts_.clear();
+    ++draws_;
     language_ = def_.language.empty() ? Device::SystemLanguage() : def_.language;
     if (language_.empty()) language_ = "en";
     for (Canvas* canvas : SortedCanvases(scene)) DrawTree(canvas->transform(), ui, canvas->ScaleFactor(), time);
+    // Players not drawn this time (stopped, hidden, destroyed) give their textures back.
+    std::erase_if(videos_, [this](const auto& entry) { return entry.second.drawnAt != draws_; });
+}
+
+const UiTexture* UiCanvasDrawer::VideoTexture(const GameObject& go, glm::vec2 pixelSize) {
+    VideoPlayer* player = go.GetComponent<VideoPlayer>();
+    if (!player || !player->isPrepared()) return nullptr;
+    // Decoded at the size it is shown at, so scaling happens once, in the decoder.
+    player->SetOutputSize(static_cast<int>(std::lround(pixelSize.x)), static_cast<int>(std::lround(pixelSize.y)));
+    const VideoFrame* frame = player->FetchFrame();
+    if (!frame || frame->rgba.empty()) return nullptr;
+    VideoUpload& upload = videos_[player->GetInstanceID()];
+    if (!upload.texture.texture || upload.serial != player->frameSerial()) {
+        UiLayer::UpdateTexture(upload.texture, frame->width, frame->height, frame->rgba.data());
+        upload.serial = player->frameSerial();
+    }
+    upload.drawnAt = draws_;
+    return &upload.texture;
 }
 
 const UiTexture* UiCanvasDrawer::SpriteTexture(const std::string& name) {
@@ -115,7 +135,9 @@ void UiCanvasDrawer::DrawTree(const Transform& node, UiLayer& ui, float canvasFa
                                .time = time,
                                .fill = std::clamp(image->fillAmount, 0.0f, 1.0f)};
             auto painter = image->sprite.empty() ? def_.painters.end() : def_.painters.find(image->sprite);
-            if (painter != def_.painters.end()) {
+            if (const UiTexture* video = VideoTexture(go, box.size)) {
+                ui.Image({.texture = video, .centre = centre, .size = size, .colour = image->color});
+            } else if (painter != def_.painters.end()) {
                 painter->second(ui, sprite);
             } else if (const UiTexture* texture = image->sprite.empty() ? nullptr : SpriteTexture(image->sprite)) {
                 ui.Image({.texture = texture, .centre = centre, .size = size, .colour = image->color});

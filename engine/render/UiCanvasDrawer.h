@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -13,6 +14,7 @@
 namespace engine {
 
 class Canvas;
+class GameObject;
 class Scene;
 class Transform;
 
@@ -51,7 +53,10 @@ struct UiCanvasDrawerDef {
 /// Turns the scene's active canvases into UiLayer draws: canvases by sorting layer ("LayerTop" above
 /// all others) then sorting order, each element after its parent, children in order. Images (plain, by
 /// painter or from a file), texts (alignment, colour, alpha, scale), buttons (their image) and live
-/// particle effects. The layer must be begun over the same screen the canvases are laid out for.
+/// particle effects. An image whose object carries a playing VideoPlayer shows the player's picture,
+/// decoded at the image's pixel size and uploaded to a texture of its own when it changes (a stopped
+/// or failed player leaves the image as it is). The layer must be begun over the same screen the
+/// canvases are laid out for.
 class UiCanvasDrawer {
 public:
     explicit UiCanvasDrawer(UiCanvasDrawerDef def = {});
@@ -70,12 +75,22 @@ public:
 private:
     void DrawTree(const Transform& node, UiLayer& ui, float canvasFactor, float time);
     const UiTexture* SpriteTexture(const std::string& name);
+    /// The video picture for an image's object, uploaded when new; nullptr when it has none.
+    const UiTexture* VideoTexture(const GameObject& go, glm::vec2 pixelSize);
+
+    struct VideoUpload {
+        UiTexture texture;
+        std::uint64_t serial = 0;
+        int drawnAt = 0;  ///< the Draw call it was last used in (stale ones are dropped)
+    };
 
     UiCanvasDrawerDef def_;
     std::string language_;
     std::unordered_map<std::string, UiTexture> textures_;
     std::unordered_map<std::string, bool> missing_;
     std::vector<UiDrawnText> drawnTexts_;
+    std::unordered_map<int, VideoUpload> videos_;  ///< by the player's instance id
+    int draws_ = 0;
 };
 
 /// The play screen's sprites drawn from shapes: button plates with icons ("button_help",

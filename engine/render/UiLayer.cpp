@@ -128,6 +128,25 @@ UiTexture UiLayer::MakeTexture(int width, int height, const unsigned char* rgba)
     return t;
 }
 
+void UiLayer::UpdateTexture(UiTexture& t, int width, int height, const unsigned char* rgba) {
+    if (width <= 0 || height <= 0 || !rgba) return;
+    const bool fresh = !t.texture || t.width != width || t.height != height;
+    if (!t.texture) t.texture = engine::MakeTexture();
+    glBindTexture(GL_TEXTURE_2D, t.texture.Id());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (fresh) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        t.width = width;
+        t.height = height;
+    } else {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    }
+}
+
 Result<UiTexture> UiLayer::LoadTexture(const std::string& path) {
     int w = 0, h = 0, n = 0;
     unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 4);

@@ -90,6 +90,9 @@ public:
     static float ScaleFor(glm::vec2 screen, glm::vec2 reference = {1080.0f, 1920.0f}, float match = 0.0f);
     /// A texture from RGBA8 pixels, top row first.
     static UiTexture MakeTexture(int width, int height, const unsigned char* rgba);
+    /// Writes RGBA8 pixels (top row first) into a texture that changes every few frames (a video):
+    /// the same storage when the size is unchanged, new storage otherwise; no mipmaps, linear filter.
+    static void UpdateTexture(UiTexture& texture, int width, int height, const unsigned char* rgba);
     /// A texture from an image file (PNG, JPEG...).
     static Result<UiTexture> LoadTexture(const std::string& path);
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ads/AD.h"
+#include "ads/PromoShowLayer.h"
 #include "audio/Sound.h"
 #include "camera/MainCamera.h"
 #include "engine/core/GameObject.h"
@@ -83,6 +84,9 @@ void GamePanel::Start() {
     UpdateVibrationState();
     UpdateSoundState();
     SetShown(handTrans.Get(), false);
+    if (PromoShowLayer* promo = GlobalHandle::PromoLayer()) {
+        promo->RegADShowLayer(gameObject().GetComponent<engine::RectTransform>(), 0.15f, 0.68f);
+    }
     if (::AD* ad = GlobalHandle::AD()) ad->ShowBannerAD();
     GlobalHandle::PlayEffect(&Sound::LevelOneStart);
 }
@@ -143,6 +147,7 @@ void GamePanel::Btn_ClickToHelp() {
     if (gameController) gameController->ToHelpHimeFight(ready);
     ClearTouchCalls();
     Delay(2.3f, ready, this, *this);
+    if (PromoShowLayer* promo = GlobalHandle::PromoLayer()) promo->RemoveADLayer();
     engine::Events::Emit("help");
 }
 

@@ -11,6 +11,7 @@ class SQL;
 class PlatformMessage;
 class Sound;
 class AD;
+class PromoShowLayer;
 
 /// The one persistent service hub. Lives on a top-level object tagged "GlobalSingle" that survives
 /// every reload of the play scene; finds its services on its named child objects.
@@ -26,6 +27,8 @@ public:
     static ::PlatformMessage* PlatformMessage();
     static ::Sound* Sound();
     static ::AD* AD();
+    /// The promotion's placement on the "SelfAD" child (the view the play screen places and removes).
+    static PromoShowLayer* PromoLayer();
     /// The text for `Key` in the device language.
     static std::string GetLocalLanguage(const std::string& Key);
 
@@ -37,6 +40,7 @@ public:
     engine::Ref<::GameDefine> gameDefine;
     engine::Ref<::SQL> gameSQL;
     engine::Ref<::PlatformMessage> platformMessage;
+    engine::Ref<PromoShowLayer> promoLayer;
     /// Ads setting: 0 not yet known, 1 full-screen ads are shown, -1 never.
     int needShowAD = 0;
 

@@ -1,0 +1,97 @@
+#include "content/ads/PromoTemplates.h"
+
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+#include "ads/PromoPlacement.h"
+#include "ads/SelfGameAD.h"
+#include "content/AssetPath.h"
+#include "content/ui/UiBuilder.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/video/VideoPlayer.h"
+
+namespace content {
+
+namespace {
+
+// The built-in list is a small text file; anything larger is not ours.
+constexpr std::streamsize kMaxDefaultBytes = 64 * 1024;
+
+std::string ReadDefaultData() {
+    const std::string path = AssetPath("promo/SelfGameDefault.b64");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        engine::Log("promotion: cannot read " + path);
+        return "";
+    }
+    std::string text(static_cast<std::size_t>(kMaxDefaultBytes) + 1, '\0');
+    in.read(text.data(), kMaxDefaultBytes + 1);
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (static_cast<std::streamsize>(text.size()) > kMaxDefaultBytes) {
+        engine::Log("promotion: " + path + " is over " + std::to_string(kMaxDefaultBytes) + " bytes");
+        return "";
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string PromoClipFolder() { return CP_PROMO_CLIP_DIR; }
+
+engine::Template SelfGameADTemplate(std::string clipFolder) {
+    return {[clipFolder = std::move(clipFolder)](engine::Scene& scene, engine::Transform* parent) {
+        engine::GameObject* root = scene.CreateGameObject("SelfGameAD", parent);
+        engine::RectTransform* rootRect = root->AddComponent<engine::RectTransform>();
+        rootRect->Set({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {360.0f, 300.0f});
+        engine::Transform& at = root->transform();
+
+        // The plate takes the press for the whole view.
+        engine::RectTransform* plate = ui::Stretch(scene, "Plate", at);
+        ui::Picture(*plate, "", {0.07f, 0.09f, 0.15f, 0.88f});
+        engine::Button* button = plate->gameObject().AddComponent<engine::Button>();
+
+        engine::RectTransform* video =
+            ui::Rect(scene, "Video", at, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -12.0f}, {336.0f, 189.0f});
+        ui::Picture(*video, "", ui::kWhite, false);
+        engine::VideoPlayer* player = video->gameObject().AddComponent<engine::VideoPlayer>();
+
+        engine::RectTransform* nameRect =
+            ui::Rect(scene, "Name", at, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -204.0f}, {344.0f, 46.0f});
+        engine::Text* name = ui::Label(*nameRect, "", 34);
+        engine::RectTransform* titleRect =
+            ui::Rect(scene, "Title", at, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -250.0f}, {344.0f, 38.0f});
+        engine::Text* title = ui::Label(*titleRect, "", 19, {1.0f, 0.88f, 0.45f, 1.0f});
+
+        SelfGameAD* ad = root->AddComponent<SelfGameAD>([&](SelfGameAD& a) {
+            a.allBlockItem = {engine::Ref<engine::GameObject>(&plate->gameObject()),
+                              engine::Ref<engine::GameObject>(&video->gameObject()),
+                              engine::Ref<engine::GameObject>(&nameRect->gameObject()),
+                              engine::Ref<engine::GameObject>(&titleRect->gameObject())};
+            a.adName = name;
+            a.adTitle = title;
+            a.videoPlayer = player;
+            a.clipFolder = clipFolder;
+        });
+        engine::Ref<SelfGameAD> self(ad);
+        button->onClick = [self] {
+            if (self) self->Btn_ClickAD();
+        };
+        return root;
+    }};
+}
+
+PromoPlacement* AddPromoChild(engine::Scene& scene, engine::Transform& hub) {
+    return scene.CreateGameObject("SelfAD", &hub)->AddComponent<PromoPlacement>([](PromoPlacement& p) {
+        p.AdShowObj = SelfGameADTemplate();
+        p.defaultData = ReadDefaultData();
+    });
+}
+
+}  // namespace content
