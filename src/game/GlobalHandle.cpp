@@ -68,61 +68,63 @@ T* GlobalHandle::Lookup(engine::Ref<T>& cache, const char* childName) {
 ::AD* GlobalHandle::AD() {
     GlobalHandle* hub = Instance();
     return hub ? Lookup(hub->gameAD, "AD") : nullptr;
-    PromoShowLayer* GlobalHandle::PromoLayer() {
-        GlobalHandle* hub = Instance();
-        return hub ? Lookup(hub->promoLayer, "SelfAD") : nullptr;
+}
+
+PromoShowLayer* GlobalHandle::PromoLayer() {
+    GlobalHandle* hub = Instance();
+    return hub ? Lookup(hub->promoLayer, "SelfAD") : nullptr;
+}
+
+void GlobalHandle::ShowTip(const std::string& tipString, std::function<void()> removeCall) {
+    OverlayShowTip(gameObject().scene(), gameTipShow, tipString, std::move(removeCall));
+}
+
+void GlobalHandle::ShowAlert(const std::string& content, const std::string& sure, const std::string& calcel,
+                             std::function<void(bool)> call) {
+    OverlayShowAlert(gameObject().scene(), gameAlertShow, content, sure, calcel, std::move(call), ButtonSound());
+}
+
+std::function<void()> GlobalHandle::ButtonSound() {
+    return [] { PlayEffect(&::Sound::Sound_Btn); };
+}
+
+void GlobalHandle::PlayEffect(void (::Sound::*effect)()) {
+    if (::Sound* sound = GlobalHandle::Sound()) (sound->*effect)();
+}
+
+void GlobalHandle::ShowWait() { OverlayShowWait(gameObject().scene(), gameWaitShow); }
+
+void GlobalHandle::HideWait() { OverlayHideWait(gameObject().scene()); }
+
+std::string GlobalHandle::GetLocalLanguage(const std::string& Key) { return LanguageManage::GetLanguageByKey(Key); }
+
+void GlobalHandle::Awake() { gameObject().scene().context().Get<HubSlot>().instance.Reset(this); }
+
+void GlobalHandle::Start() {
+    gameObject().scene().DontDestroyOnLoad(&gameObject());
+    engine::Device::SetScreenSleepAllowed(false);
+    needShowAD = CP_SHOW_AD == 1 ? 1 : -1;
+    NativeCall::Instance().RegPlayOpenADinfo(needShowAD == 1 ? "YES" : "NO");
+}
+
+void GlobalHandle::DelayCall(float time, std::function<void()> Call, engine::Ref<engine::Component> behaviourCall) {
+    engine::Component* owner = behaviourCall && !behaviourCall->IsDestroyPending() ? behaviourCall.Get() : this;
+    owner->Invoke(time, std::move(Call));
+}
+
+bool GlobalHandle::GettVibrationState() const { return engine::Prefs::GetString(kVibrationKey) != "OFF"; }
+
+void GlobalHandle::SetVibrationState(bool state) { engine::Prefs::SetString(kVibrationKey, state ? "ON" : "OFF"); }
+
+void GlobalHandle::PhoneVibration(const std::string& level) {
+    std::string stored = engine::Prefs::GetString(kVibrationKey);
+    if (stored.empty() || stored == "ON") NativeCall::Instance().PhoneVibration(level);
+}
+
+void GlobalHandle::ToTakeShot() {
+    if (const engine::ScreenshotHandler& handler = engine::ScreenshotRequestHandler()) {
+        handler();
+    } else {
+        engine::Log("screenshot: nothing is rendered in this run");
     }
-
-    void GlobalHandle::ShowTip(const std::string& tipString, std::function<void()> removeCall) {
-        OverlayShowTip(gameObject().scene(), gameTipShow, tipString, std::move(removeCall));
-    }
-
-    void GlobalHandle::ShowAlert(const std::string& content, const std::string& sure, const std::string& calcel,
-                                 std::function<void(bool)> call) {
-        OverlayShowAlert(gameObject().scene(), gameAlertShow, content, sure, calcel, std::move(call), ButtonSound());
-    }
-
-    std::function<void()> GlobalHandle::ButtonSound() {
-        return [] { PlayEffect(&::Sound::Sound_Btn); };
-    }
-
-    void GlobalHandle::PlayEffect(void(::Sound::*effect)()) {
-        if (::Sound* sound = GlobalHandle::Sound()) (sound->*effect)();
-    }
-
-    void GlobalHandle::ShowWait() { OverlayShowWait(gameObject().scene(), gameWaitShow); }
-
-    void GlobalHandle::HideWait() { OverlayHideWait(gameObject().scene()); }
-
-    std::string GlobalHandle::GetLocalLanguage(const std::string& Key) { return LanguageManage::GetLanguageByKey(Key); }
-
-    void GlobalHandle::Awake() { gameObject().scene().context().Get<HubSlot>().instance.Reset(this); }
-
-    void GlobalHandle::Start() {
-        gameObject().scene().DontDestroyOnLoad(&gameObject());
-        engine::Device::SetScreenSleepAllowed(false);
-        needShowAD = CP_SHOW_AD == 1 ? 1 : -1;
-        NativeCall::Instance().RegPlayOpenADinfo(needShowAD == 1 ? "YES" : "NO");
-    }
-
-    void GlobalHandle::DelayCall(float time, std::function<void()> Call, engine::Ref<engine::Component> behaviourCall) {
-        engine::Component* owner = behaviourCall && !behaviourCall->IsDestroyPending() ? behaviourCall.Get() : this;
-        owner->Invoke(time, std::move(Call));
-    }
-
-    bool GlobalHandle::GettVibrationState() const { return engine::Prefs::GetString(kVibrationKey) != "OFF"; }
-
-    void GlobalHandle::SetVibrationState(bool state) { engine::Prefs::SetString(kVibrationKey, state ? "ON" : "OFF"); }
-
-    void GlobalHandle::PhoneVibration(const std::string& level) {
-        std::string stored = engine::Prefs::GetString(kVibrationKey);
-        if (stored.empty() || stored == "ON") NativeCall::Instance().PhoneVibration(level);
-    }
-
-    void GlobalHandle::ToTakeShot() {
-        if (const engine::ScreenshotHandler& handler = engine::ScreenshotRequestHandler()) {
-            handler();
-        } else {
-            engine::Log("screenshot: nothing is rendered in this run");
-        }
-    }
+}

@@ -131,6 +131,16 @@ def first_level_index(events_path):
     return None
 
 
+# Keys a run moves on by itself (the promotion's turn advances with every level shown).
+TURN_KEYS = {"SelfGameShowAD"}
+
+
+def kept_prefs(data):
+    with open(os.path.join(data, "prefs.json"), encoding="utf-8") as f:
+        prefs = json.load(f)
+    return {kind: {k: v for k, v in values.items() if k not in TURN_KEYS} for kind, values in prefs.items()}
+
+
 def sha(path):
     with open(path, "rb") as f:
         return hashlib.sha256(f.read()).hexdigest()
@@ -346,7 +356,7 @@ def part_broken(tmp):
         breaker(path)
         digest = sha(path)
         bad_record = record(data) if outcome == "record" else None
-        prefs_before = sha(os.path.join(data, "prefs.json"))
+        prefs_before = kept_prefs(data)
         events = data + ".events"
         rc, _, err = run(data, "--seconds", 1, "--events", events)
         what = "broken database (%s)" % name
@@ -354,7 +364,7 @@ def part_broken(tmp):
         check(first_level_index(events) is not None, what + ": no level started")
         check(integrity(data) == "ok", what + ": integrity " + integrity(data))
         check(players(data) and players(data)[0][0] == 1, what + ": no player row")
-        check(sha(os.path.join(data, "prefs.json")) == prefs_before, what + ": the good prefs.json changed")
+        check(kept_prefs(data) == prefs_before, what + ": the good prefs.json changed")
         if outcome == "aside":
             check(kept_aside(data, "Type.fy", digest), what + ": the old file is not kept aside whole")
             check(progress(record(data)) is not None and record(data)[1] == "-1", what + ": no fresh record")
