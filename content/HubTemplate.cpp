@@ -10,6 +10,7 @@
 #include "game/GameDefine.h"
 #include "game/GlobalHandle.h"
 #include "online/PlatformMessage.h"
+#include "online/Web.h"
 #include "storage/SQL.h"
 
 namespace content {
@@ -35,6 +36,8 @@ engine::Template HubTemplate() {
         });
         // The switch the player left (on for a fresh install); the player itself starts off.
         sound->RestoreSoundState();
+        // After the store: the server client plugs itself into the star ledger.
+        scene.CreateGameObject("Web", at)->AddComponent<Web>();
         scene.CreateGameObject("PlatformMessage", at)->AddComponent<PlatformMessage>();
         return hub;
     }};

@@ -13,6 +13,7 @@
 #include "engine/render/ScreenshotRequest.h"
 #include "game/GameDefine.h"
 #include "online/PlatformMessage.h"
+#include "online/Web.h"
 #include "platform/android/NativeCall.h"
 #include "storage/SQL.h"
 #include "text/LanguageManage.h"
@@ -56,6 +57,11 @@ T* GlobalHandle::Lookup(engine::Ref<T>& cache, const char* childName) {
 ::PlatformMessage* GlobalHandle::PlatformMessage() {
     GlobalHandle* hub = Instance();
     return hub ? Lookup(hub->platformMessage, "PlatformMessage") : nullptr;
+}
+
+::Web* GlobalHandle::Web() {
+    GlobalHandle* hub = Instance();
+    return hub ? Lookup(hub->gameWeb, "Web") : nullptr;
 }
 
 ::Sound* GlobalHandle::Sound() {

@@ -10,6 +10,7 @@ class GameDefine;
 class SQL;
 class PlatformMessage;
 class Sound;
+class Web;
 
 /// The one persistent service hub. Lives on a top-level object tagged "GlobalSingle" that survives
 /// every reload of the play scene; finds its services on its named child objects.
@@ -24,6 +25,7 @@ public:
     static ::SQL* SQL();
     static ::PlatformMessage* PlatformMessage();
     static ::Sound* Sound();
+    static ::Web* Web();
     /// The text for `Key` in the device language.
     static std::string GetLocalLanguage(const std::string& Key);
 
@@ -33,6 +35,7 @@ public:
     engine::Ref<::Sound> gameSound;
     engine::Ref<::GameDefine> gameDefine;
     engine::Ref<::SQL> gameSQL;
+    engine::Ref<::Web> gameWeb;
     engine::Ref<::PlatformMessage> platformMessage;
     /// Ads setting: 0 not yet known, 1 full-screen ads are shown, -1 never.
     int needShowAD = 0;
