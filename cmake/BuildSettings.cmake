@@ -1,6 +1,7 @@
 # Build settings compiled into one generated header (engine/platform/BuildSettings.h reads it).
-set(CP_GAME_SERVER_URL "https://127.0.0.1:8765/" CACHE STRING "Base address of the game server")
-set(CP_PROMO_SERVER_URL "https://127.0.0.1:8765/self/gameSelf.php" CACHE STRING "Address of the cross-promotion endpoint")
+# Empty: no server (a development build plays offline unless --server names one, e.g. make devserver's).
+set(CP_GAME_SERVER_URL "" CACHE STRING "Base address of the game server, https://... ending in /")
+set(CP_PROMO_SERVER_URL "" CACHE STRING "Address of the cross-promotion endpoint, https://.../self/gameSelf.php")
 set(CP_GAME_SIGN_SUFFIX "kt" CACHE STRING "Two-character signing suffix shared with the game server")
 set(CP_PROMO_SIGN_SUFFIX "sp" CACHE STRING "Two-character signing suffix shared with the promotion server")
 set(CP_AD_APP_ID "ca-app-pub-0000000000000000~0000000000" CACHE STRING "Ad account application id")

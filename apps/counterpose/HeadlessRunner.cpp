@@ -16,6 +16,8 @@
 #include "content/PlayScene.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
+#include "engine/net/HttpClient.h"
+#include "engine/platform/BuildSettings.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Events.h"
 #include "engine/platform/LogFile.h"
@@ -46,6 +48,9 @@ bool PrepareRun(const Options& options) {
     engine::SetLogToStderr(options.verbose || !logged);
     engine::Device::SetLanguageOverride(options.lang);
     if (options.seed) Tools::SetRandomSeed(*options.seed);
+    if (!options.server.empty()) engine::BuildSettings::SetGameServerUrl(options.server);
+    if (!options.promoServer.empty()) engine::BuildSettings::SetPromoServerUrl(options.promoServer);
+    if (!options.caFile.empty()) engine::net::HttpClient::SetCaFile(options.caFile);
     if (!options.events.empty() && !engine::Events::Open(options.events)) {
         std::fprintf(stderr, "counterpose: cannot write events to %s\n", options.events.c_str());
         return false;

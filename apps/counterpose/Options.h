@@ -20,6 +20,9 @@ struct Options {
     bool autoplay = false;         ///< --autoplay: a bot plays through the pointer
     int levels = -1;               ///< --levels N: autoplay stops after N levels (< 0: runs for the seconds)
     std::optional<int> levelCode;  ///< --level-code CODE: stage this level code first (after the hub starts)
+    std::string server;            ///< --server URL: the game server's base address instead of the build's
+    std::string promoServer;       ///< --promo-server URL: the promotion endpoint instead of the build's
+    std::string caFile;            ///< --ca-file FILE: trusted roots (PEM) instead of the system's
     bool help = false;
 };
 

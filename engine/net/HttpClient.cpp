@@ -74,6 +74,12 @@ void Start(Transfer& t, const std::string& url, double timeoutSeconds) {
     t.multi = MultiOfRun();
     t.maxBytes = s.maxBytes;
     t.easy = curl_easy_init();
+    // Only http(s) addresses: libcurl would guess a scheme for anything else and reach the network.
+    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
+        t.result.error = "not an http(s) address: \"" + url.substr(0, 200) + "\"";
+        t.Finish(-1);
+        return;
+    }
     if (!t.easy || !t.multi->handle) {
         t.result.error = "cannot create a transfer";
         t.Finish(-1);

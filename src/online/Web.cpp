@@ -78,7 +78,14 @@ engine::Routine Web::WebPostRequest(std::string requestUrl, engine::net::Form po
     const long long T = clock ? clock() : LocalClockSeconds();
     postData.push_back({"CurrentTime", std::to_string(T)});
     postData.push_back({"MD5", Sign(T, MD5Key, engine::BuildSettings::kGameSignSuffix)});
-    const std::string url = (toServer.empty() ? webUrl : toServer) + requestUrl;
+    const std::string& base = toServer.empty() ? webUrl : toServer;
+    if (base.empty()) {
+        // No server in this build or run: fails as a transfer would, a frame later.
+        co_await engine::NextFrame{};
+        if (CallBack) CallBack(1, "no game server address (the build's CP_GAME_SERVER_URL or --server)");
+        co_return;
+    }
+    const std::string url = base + requestUrl;
     engine::net::HttpRequest request = engine::net::HttpRequest::PostForm(url, postData);
     co_await request.Finished();
     const engine::net::HttpResult& result = request.Result();

@@ -111,7 +111,8 @@ TEST_F(HttpClientTest, FailedTransfersLeaveNoFile) {
         {"HTTP 404", server->BaseUrl() + "self/video/missing.mp4", "404"},
         {"nothing listens", "https://127.0.0.1:" + std::to_string(testsupport::FreePort()) + "/x.mp4", "onnect"},
         {"the server never answers", hung.BaseUrl() + "x.mp4", "time"},
-        {"not http", "file:///etc/hostname", "rotocol"},
+        {"not http", "file:///etc/hostname", "not an http(s) address"},
+        {"no address at all", "clip.mp4", "not an http(s) address"},
     };
     for (const Case& c : cases) {
         const std::string path = downloads.File("out.mp4");

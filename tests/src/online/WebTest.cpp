@@ -404,3 +404,12 @@ TEST_F(WebTest, SigningSuffixIsNeverLogged) {
         EXPECT_EQ(l.find(Web::Sign(kNow, uid, engine::BuildSettings::kGameSignSuffix)), std::string::npos) << l;
     }
 }
+
+TEST_F(WebTest, WithoutAServerAddressTheLoginFailsAndRetries) {
+    engine::BuildSettings::SetGameServerUrl("");
+    StartGame();
+    ASSERT_TRUE(RunUntil([&] { return CountStarting("Web: login failed") >= 2; }, 11.0f));
+    EXPECT_FALSE(web->gameOnline);
+    EXPECT_NE(logs.back().find("no game server address"), std::string::npos) << logs.back();
+    EXPECT_EQ(engine::net::HttpClient::ActiveCount(), 0) << "nothing goes out";
+}
