@@ -17,10 +17,10 @@ namespace {
 using engine::net::HttpRequest;
 using engine::net::HttpClient::Poll;
 
-// Polls until the request ends; bounded by `seconds` of wall time.
+// Polls until the request ends; bounded by `seconds` of wall time and a count of polls.
 bool WaitDone(const HttpRequest& request, double seconds = 10) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!request.Done() && std::chrono::steady_clock::now() < deadline) {
+    for (int polls = 0; !request.Done() && polls < 20000 && std::chrono::steady_clock::now() < deadline; ++polls) {
         Poll(true);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
