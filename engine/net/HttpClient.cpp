@@ -160,5 +160,12 @@ int ActiveCount() {
     return s.multi ? s.multi->active : 0;
 }
 
+bool CloseIdleConnections() {
+    ClientState& s = State();
+    if (s.multi && s.multi->active > 0) return false;
+    s.multi.reset();  // the connection cache goes with the multi handle; the next transfer makes a new one
+    return true;
+}
+
 }  // namespace HttpClient
 }  // namespace engine::net

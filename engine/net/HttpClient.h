@@ -30,6 +30,8 @@ std::size_t MaxBytes();
 void Poll(bool force = false);
 /// Transfers in flight.
 int ActiveCount();
+/// Closes the connections kept open for reuse; false (and nothing closed) while a transfer is in flight.
+bool CloseIdleConnections();
 
 }  // namespace HttpClient
 }  // namespace engine::net

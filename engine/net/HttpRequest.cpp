@@ -19,6 +19,7 @@ void Transfer::Finish(int code) {
         active = false;
         multi->active -= 1;
     }
+    multi.reset();  // an ended transfer keeps no connection cache alive
     done = true;
     if (easy) curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.status);
     result.ok = code == CURLE_OK;

@@ -184,3 +184,16 @@ TEST_F(HttpClientTest, ReplyLargerThanTheCapFails) {
     EXPECT_NE(request.Result().error.find("larger than 1000"), std::string::npos) << request.Result().error;
     EXPECT_LE(request.Result().body.size(), 1000u);
 }
+
+TEST_F(HttpClientTest, IdleConnectionsCloseOnlyWhenNothingIsInFlight) {
+    Start();
+    HttpRequest first = HttpRequest::Get(server->BaseUrl() + "self/video/clip.mp4");
+    EXPECT_FALSE(engine::net::HttpClient::CloseIdleConnections()) << "a transfer is in flight";
+    ASSERT_TRUE(WaitDone(first));
+    EXPECT_TRUE(first.Result().ok) << first.Result().error;
+    EXPECT_TRUE(engine::net::HttpClient::CloseIdleConnections());
+    HttpRequest second = HttpRequest::Get(server->BaseUrl() + "self/video/clip.mp4");
+    ASSERT_TRUE(WaitDone(second));
+    EXPECT_TRUE(second.Result().ok) << "the next transfer opens a new connection: " << second.Result().error;
+    EXPECT_TRUE(engine::net::HttpClient::CloseIdleConnections()) << "ended requests hold no connection";
+}

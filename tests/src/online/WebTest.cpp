@@ -1,4 +1,6 @@
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -6,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include "apps/devserver/TestServer.h"
 #include "content/HubTemplate.h"
@@ -412,4 +415,115 @@ TEST_F(WebTest, WithoutAServerAddressTheLoginFailsAndRetries) {
     EXPECT_FALSE(web->gameOnline);
     EXPECT_NE(logs.back().find("no game server address"), std::string::npos) << logs.back();
     EXPECT_EQ(engine::net::HttpClient::ActiveCount(), 0) << "nothing goes out";
+}
+
+namespace {
+
+/// An HTTPS server on 127.0.0.1 that answers every login and spend request with a fixed body.
+class CannedServer {
+public:
+    CannedServer(const testsupport::TestPki& pki, std::string login, std::string spend)
+        : server_(pki.files.certFile.c_str(), pki.files.keyFile.c_str()) {
+        server_.set_keep_alive_timeout(1);
+        server_.Post("/LoginGame.php", [login](const httplib::Request&, httplib::Response& res) {
+            res.set_content(login, "application/json");
+        });
+        server_.Post("/GameSpend.php", [this, spend](const httplib::Request&, httplib::Response& res) {
+            spends += 1;
+            res.set_content(spend, "application/json");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        for (int i = 0; i < 200 && !server_.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ~CannedServer() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string BaseUrl() const { return "https://127.0.0.1:" + std::to_string(port_) + "/"; }
+    std::atomic<int> spends{0};
+
+private:
+    httplib::SSLServer server_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
+}  // namespace
+
+TEST_F(WebTest, LoginRepliesAreReadByTextFormAndAMalformedOneStopsAtItsStep) {
+    struct Case {
+        const char* reply;
+        const char* userIdPref;  // "GameUserID" afterwards
+        const char* row;         // UserID,ShowAD,GameStar,TakeStar afterwards
+        bool resendsSpending;    // the pending 4 stars go out again
+    };
+    const Case cases[] = {
+        {R"({"State":0,"data":{"UserID":17,"HelpStar":"250","ShowAD":"1"}})", "17", "17,1,250,4", true},
+        {R"({"State":"0","data":{"UserID":"18","HelpStar":30,"ShowAD":0}})", "18", "18,0,30,4", true},
+        {R"({"State":"2","data":{"UserID":"19","HelpStar":30,"ShowAD":0}})", "", "-1,1,100,4", true},
+        {R"(not json)", "", "-1,1,100,4", false},
+        {R"([1,2])", "", "-1,1,100,4", false},
+        {R"({"State":"0"})", "", "-1,1,100,4", false},
+        {R"({"State":"0","data":{"HelpStar":5,"ShowAD":1}})", "", "-1,1,100,4", false},
+        {R"({"State":"0","data":{"UserID":"20","HelpStar":"many","ShowAD":1}})", "20", "-1,1,100,4", false},
+        {R"({"State":"0","data":{"UserID":"21","HelpStar":5}})", "21", "-1,1,100,4", false},
+        {R"({"State":"0","data":{"UserID":"x7","HelpStar":5,"ShowAD":1}})", "x7", "-1,1,100,4", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        runtime.reset();
+        logs.clear();
+        engine::Prefs::DeleteKey("GameUserID");
+        std::filesystem::remove(SQL::DatabasePath());
+        CannedServer canned(pki, c.reply, R"({"State":"1"})");
+        engine::BuildSettings::SetGameServerUrl(canned.BaseUrl());
+        StartGame([&] { SetTakeStar(4); });
+        ASSERT_TRUE(RunUntil([&] { return LoggedIn() && Idle(); }));
+        EXPECT_TRUE(web->gameOnline) << "a reply arrived";
+        EXPECT_EQ(engine::Prefs::GetString("GameUserID"), c.userIdPref);
+        std::string row;
+        for (auto& v : Row()) row += (row.empty() ? "" : ",") + v;
+        EXPECT_EQ(row, c.row);
+        EXPECT_EQ(canned.spends.load(), c.resendsSpending ? 1 : 0);
+        if (!c.resendsSpending) {
+            EXPECT_GT(CountStarting("Web: login reply"), 0) << "the failing step is logged";
+        }
+        runtime.reset();
+        EXPECT_TRUE(engine::net::HttpClient::CloseIdleConnections());
+    }
+}
+
+TEST_F(WebTest, SpendRepliesAcknowledgeOnlyAValidAmountForAKnownUser) {
+    struct Case {
+        const char* reply;
+        const char* takeStar;  // pending afterwards (3 spent)
+        const char* gameStar;
+    };
+    const Case cases[] = {
+        {R"({"State":"0","data":{"UserID":"5","SpendStar":3}})", "0", "97"},
+        {R"({"State":0,"data":{"UserID":5,"SpendStar":"2"}})", "1", "98"},
+        {R"({"State":"0","data":{"UserID":"0","SpendStar":3}})", "3", "100"},
+        {R"({"State":"1","data":{"UserID":"5","SpendStar":3}})", "3", "100"},
+        {R"({"State":"0","data":{"UserID":"5"}})", "3", "100"},
+        {R"({"State":"0","data":{"UserID":"5","SpendStar":"3.0"}})", "3", "100"},
+        {R"({"State":"0"})", "3", "100"},
+        {R"(<html>)", "3", "100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        runtime.reset();
+        std::filesystem::remove(SQL::DatabasePath());
+        CannedServer canned(pki, R"({"State":"1"})", c.reply);
+        engine::BuildSettings::SetGameServerUrl(canned.BaseUrl());
+        StartGame();
+        ASSERT_TRUE(RunUntil([&] { return LoggedIn() && Idle(); }));
+        ASSERT_TRUE(sql->ToHandleStar(1, 3));
+        ASSERT_TRUE(RunUntil([&] { return canned.spends.load() == 1 && Idle(); }));
+        EXPECT_EQ(Row()[3], c.takeStar);
+        EXPECT_EQ(Row()[2], c.gameStar);
+        runtime.reset();
+        EXPECT_TRUE(engine::net::HttpClient::CloseIdleConnections());
+    }
 }
