@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -138,6 +139,8 @@ Fields DevServer::ParseForm(const std::string& body) {
 }
 
 bool DevServer::Start(std::string& error) {
+    // A client that hangs up mid-reply must not end the process that hosts the server (TLS writes use write()).
+    std::signal(SIGPIPE, SIG_IGN);
     std::error_code ec;
     if (settings_.dataDir.empty()) {
         error = "no data folder";

@@ -90,7 +90,10 @@ void Start(Transfer& t, const std::string& url, double timeoutSeconds) {
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
     curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    // Signals stay allowed: libcurl then ignores SIGPIPE around its own writes, so a peer that hangs up
+    // cannot kill the game (names resolve on libcurl's own thread, never through alarm()).
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 0L);
+    curl_easy_setopt(e, CURLOPT_PROXY, "");  // straight to the address given, whatever the environment says
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);  // an HTTP error status is a failed transfer
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::lround(timeoutSeconds * 1000.0)));
