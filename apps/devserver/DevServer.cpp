@@ -26,6 +26,7 @@ using Fields = std::vector<std::pair<std::string, std::string>>;
 constexpr size_t kMaxField = 2048;               // longer field values are refused
 constexpr size_t kMaxBody = 64 * 1024;           // a form larger than this is refused
 constexpr std::uintmax_t kMaxVideo = 64u << 20;  // a video file larger than this is not served
+constexpr size_t kMaxRecorded = 1000;            // requests kept for Requests()
 
 long long SystemLocalClock() {
     std::time_t now = std::time(nullptr);
@@ -174,6 +175,8 @@ bool DevServer::Start(std::string& error) {
             Fields fields = ParseForm(req.body);
             {
                 std::lock_guard lock(recordMutex_);
+                // A long local session keeps the latest requests only.
+                if (requests_.size() >= kMaxRecorded) requests_.erase(requests_.begin());
                 requests_.push_back({req.path, fields});
             }
             for (const auto& [k, v] : fields) {

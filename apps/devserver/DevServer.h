@@ -59,7 +59,7 @@ public:
     std::string BaseUrl() const;
     const Settings& GetSettings() const { return settings_; }
     Store& GetStore() { return store_; }
-    /// Every request received so far (copy).
+    /// The requests received so far, the latest 1000 (copy).
     std::vector<Recorded> Requests() const;
     /// The promotion list: the settings' games, else one per video in the video folder (sorted).
     std::vector<PromoGame> PromoGames() const;
