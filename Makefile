@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 DEMO_SECONDS ?= 30
 ARGS ?=
 
-.PHONY: all deps build build-asan run test test-fast test-asan bench clean
+.PHONY: all deps build build-asan run test test-fast test-asan bench clean devserver
 
 all: build
 
@@ -27,6 +27,21 @@ run: build
 		echo "one line per level below; the log is in build/demo-data/counterpose.log (--verbose prints it, --events - prints every event)"; \
 		./build/apps/counterpose/counterpose --headless --autoplay --seconds $(DEMO_SECONDS) --data-dir build/demo-data $(ARGS); \
 	fi
+
+# The reference game and promotion server on https://127.0.0.1:$(DEVSERVER_PORT)/ for local play. Its first run
+# makes a certificate authority and a certificate in build/devserver (ca.pem is the game's --ca-file) and,
+# where ffmpeg exists, a few short promotion clips. Stop it with Ctrl-C.
+DEVSERVER_PORT ?= 8765
+DEVSERVER_DIR ?= build/devserver
+devserver: build
+	@mkdir -p $(DEVSERVER_DIR)/videos
+	@if command -v ffmpeg >/dev/null && [ -z "$$(ls $(DEVSERVER_DIR)/videos)" ]; then \
+		for clip in Tumbler:testsrc2 Skyline:smptebars Drift:rgbtestsrc; do \
+			ffmpeg -loglevel error -f lavfi -i "$${clip#*:}=size=320x180:rate=25" -t 3 -pix_fmt yuv420p \
+				-c:v libx264 -movflags +faststart "$(DEVSERVER_DIR)/videos/$${clip%%:*}.mp4" || exit 1; \
+		done; \
+	fi
+	./build/apps/devserver/devserver --data-dir $(DEVSERVER_DIR) --port $(DEVSERVER_PORT) $(ARGS)
 
 test-fast: build
 	ctest --preset default -j $(JOBS)

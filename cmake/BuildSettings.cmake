@@ -1,6 +1,7 @@
 # Build settings compiled into one generated header (engine/platform/BuildSettings.h reads it).
-set(CP_GAME_SERVER_URL "http://127.0.0.1:8765/" CACHE STRING "Base address of the game server")
-set(CP_PROMO_SERVER_URL "http://127.0.0.1:8765/promo/" CACHE STRING "Address of the cross-promotion endpoint")
+# Empty: no server (a development build plays offline unless --server names one, e.g. make devserver's).
+set(CP_GAME_SERVER_URL "" CACHE STRING "Base address of the game server, https://... ending in /")
+set(CP_PROMO_SERVER_URL "" CACHE STRING "Address of the cross-promotion endpoint, https://.../self/gameSelf.php")
 set(CP_GAME_SIGN_SUFFIX "kt" CACHE STRING "Two-character signing suffix shared with the game server")
 set(CP_PROMO_SIGN_SUFFIX "sp" CACHE STRING "Two-character signing suffix shared with the promotion server")
 # The ad ids default to the ad network's public test ids; a release build sets the account's own.

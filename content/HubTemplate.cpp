@@ -14,6 +14,7 @@
 #include "game/GameDefine.h"
 #include "game/GlobalHandle.h"
 #include "online/PlatformMessage.h"
+#include "online/Web.h"
 #include "storage/SQL.h"
 
 namespace content {
@@ -55,6 +56,8 @@ engine::Template HubTemplate() {
         engine::GameObject* ads = scene.CreateGameObject("AD", at);
         ads->AddComponent<AD>();
         scene.Instantiate(AdViewTemplate(), &ads->transform());
+        // After the store: the server client plugs itself into the star ledger.
+        scene.CreateGameObject("Web", at)->AddComponent<Web>();
         scene.CreateGameObject("PlatformMessage", at)->AddComponent<PlatformMessage>();
         AddPromoChild(scene, *at);
         return hub;

@@ -18,7 +18,9 @@
 #include "engine/ads/DesktopAdSdk.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
+#include "engine/net/HttpClient.h"
 #include "engine/platform/AtomicFile.h"
+#include "engine/platform/BuildSettings.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Events.h"
 #include "engine/platform/LogFile.h"
@@ -69,6 +71,9 @@ bool PrepareRun(const Options& options) {
         settings.autoCloseAfter = options.headless ? kHeadlessAdSeconds : -1.0;
         ads->Configure(settings);
     }
+    if (!options.server.empty()) engine::BuildSettings::SetGameServerUrl(options.server);
+    if (!options.promoServer.empty()) engine::BuildSettings::SetPromoServerUrl(options.promoServer);
+    if (!options.caFile.empty()) engine::net::HttpClient::SetCaFile(options.caFile);
     if (!options.events.empty() && !engine::Events::Open(options.events)) {
         std::fprintf(stderr, "counterpose: cannot write events to %s\n", options.events.c_str());
         return false;

@@ -2,14 +2,33 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 
 namespace app {
+namespace {
+
+constexpr std::uintmax_t kMaxCaFileBytes = 1u << 20;
+
+// An https address with a host and no spaces or control characters.
+bool HttpsAddress(const std::string& url) {
+    const std::string scheme = "https://";
+    if (url.size() <= scheme.size() || url.size() > 2000 || url.compare(0, scheme.size(), scheme) != 0) return false;
+    if (url[scheme.size()] == '/') return false;
+    for (unsigned char c : url) {
+        if (c <= ' ' || c == 0x7f) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 const char* Usage() {
     return "usage: counterpose [--headless] [--data-dir DIR] [--seconds S] [--seed N] [--lang TAG]\n"
            "                   [--events FILE|-] [--verbose] [--script FILE | --autoplay [--levels N]]\n"
            "                   [--level-code CODE] [--ad-fill RATE] [--ad-latency S]\n"
+           "                   [--server URL] [--promo-server URL] [--ca-file FILE]\n"
            "                   [--has-window] [--help]\n"
            "  --headless        no window: a fixed frame step of 1/60 s\n"
            "  --data-dir DIR    where the save data lives (default $XDG_DATA_HOME/counterpose)\n"
@@ -25,7 +44,11 @@ const char* Usage() {
            "  --levels N        with --autoplay: stop after N levels\n"
            "  --level-code CODE stage level CODE (type * 1000 + action * 10 + scenery) as the first level\n"
            "  --ad-fill RATE    share of ad requests the desktop ad network fills, 0 to 1 (default 1)\n"
-           "  --ad-latency S    seconds the desktop ad network takes to answer, 0 to 600 (default 0.5)\n";
+           "  --ad-latency S    seconds the desktop ad network takes to answer, 0 to 600 (default 0.5)\n"
+           "  --server URL      the game server's base address, https://... ending in \"/\" (e.g. make devserver's)\n"
+           "  --promo-server URL the promotion endpoint, https://...\n"
+           "  --ca-file FILE    trust the certificates in FILE (PEM) instead of the system's, e.g. the devserver's\n"
+           "                    ca.pem; certificates are always checked\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -116,6 +139,28 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             (fill ? o.adFill : o.adLatency) = x;
+        } else if (a == "--server" || a == "--promo-server") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            if (!HttpsAddress(*v)) {
+                error = a + " needs an https:// address of at most 2000 characters, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            if (a == "--server" && v->back() != '/') {
+                error = "--server needs a base address ending in \"/\", not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            (a == "--server" ? o.server : o.promoServer) = *v;
+        } else if (a == "--ca-file") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            std::error_code ec;
+            const auto size = std::filesystem::file_size(*v, ec);
+            if (ec || !std::filesystem::is_regular_file(*v, ec) || size == 0 || size > kMaxCaFileBytes) {
+                error = "--ca-file needs a readable PEM file of at most 1 MB, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            o.caFile = *v;
         } else {
             error = "unknown option \"" + a + "\"";
             return std::nullopt;

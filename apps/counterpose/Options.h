@@ -22,6 +22,9 @@ struct Options {
     std::optional<int> levelCode;  ///< --level-code CODE: stage this level code first (after the hub starts)
     double adFill = 1.0;           ///< --ad-fill RATE: the simulated ad network fills this share of requests
     double adLatency = 0.5;        ///< --ad-latency S: seconds from an ad request to its answer
+    std::string server;            ///< --server URL: the game server's base address instead of the build's
+    std::string promoServer;       ///< --promo-server URL: the promotion endpoint instead of the build's
+    std::string caFile;            ///< --ca-file FILE: trusted roots (PEM) instead of the system's
     bool help = false;
 };
 

@@ -15,6 +15,7 @@
 #include "engine/render/ScreenshotRequest.h"
 #include "game/GameDefine.h"
 #include "online/PlatformMessage.h"
+#include "online/Web.h"
 #include "platform/android/NativeCall.h"
 #include "storage/SQL.h"
 #include "text/LanguageManage.h"
@@ -58,6 +59,11 @@ T* GlobalHandle::Lookup(engine::Ref<T>& cache, const char* childName) {
 ::PlatformMessage* GlobalHandle::PlatformMessage() {
     GlobalHandle* hub = Instance();
     return hub ? Lookup(hub->platformMessage, "PlatformMessage") : nullptr;
+}
+
+::Web* GlobalHandle::Web() {
+    GlobalHandle* hub = Instance();
+    return hub ? Lookup(hub->gameWeb, "Web") : nullptr;
 }
 
 ::Sound* GlobalHandle::Sound() {

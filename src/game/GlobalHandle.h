@@ -12,6 +12,7 @@ class PlatformMessage;
 class Sound;
 class AD;
 class PromoShowLayer;
+class Web;
 
 /// The one persistent service hub. Lives on a top-level object tagged "GlobalSingle" that survives
 /// every reload of the play scene; finds its services on its named child objects.
@@ -29,6 +30,7 @@ public:
     static ::AD* AD();
     /// The promotion's placement on the "SelfAD" child (the view the play screen places and removes).
     static PromoShowLayer* PromoLayer();
+    static ::Web* Web();
     /// The text for `Key` in the device language.
     static std::string GetLocalLanguage(const std::string& Key);
 
@@ -39,6 +41,7 @@ public:
     engine::Ref<::AD> gameAD;
     engine::Ref<::GameDefine> gameDefine;
     engine::Ref<::SQL> gameSQL;
+    engine::Ref<::Web> gameWeb;
     engine::Ref<::PlatformMessage> platformMessage;
     engine::Ref<PromoShowLayer> promoLayer;
     /// Ads setting: 0 not yet known, 1 full-screen ads are shown, -1 never.

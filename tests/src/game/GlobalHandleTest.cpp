@@ -11,6 +11,7 @@
 #include "game/GameDefine.h"
 #include "game/GlobalHandle.h"
 #include "online/PlatformMessage.h"
+#include "online/Web.h"
 #include "storage/SQL.h"
 #include "support/GameFixture.h"
 #include "ui/GameAlertLayer.h"
@@ -35,6 +36,7 @@ TEST_F(GlobalHandleTest, OneHubAcrossReloadsWithItsServicesInOrder) {
     ASSERT_NE(GlobalHandle::SQL(), nullptr);
     ASSERT_NE(GlobalHandle::GameDefine(), nullptr);
     ASSERT_NE(GlobalHandle::PlatformMessage(), nullptr);
+    ASSERT_NE(GlobalHandle::Web(), nullptr);
     EXPECT_EQ(GlobalHandle::GameDefine()->GetCurrentLevel(), -1000) << "the database was ready for the sequence";
 
     RunSeconds(0.1f);
@@ -42,15 +44,22 @@ TEST_F(GlobalHandleTest, OneHubAcrossReloadsWithItsServicesInOrder) {
     const bool adsOn = CP_SHOW_AD == 1;
     EXPECT_EQ(hub->needShowAD, adsOn ? 1 : -1);
     EXPECT_FALSE(engine::Device::ScreenSleepAllowed());
-    ASSERT_EQ(bridge->calls.size(), 1u);
-    EXPECT_EQ(bridge->calls[0].method, "RegPlayOpenADinfo");
-    EXPECT_EQ(bridge->calls[0].args, (std::vector<std::string>{adsOn ? "YES" : "NO"}));
+    // The server client asks the plug-in too (device type, country); the ads setting is reported once.
+    auto adsInfo = [&] {
+        std::vector<DesktopBridge::Call> out;
+        for (auto& c : bridge->calls) {
+            if (c.method == "RegPlayOpenADinfo") out.push_back(c);
+        }
+        return out;
+    };
+    ASSERT_EQ(adsInfo().size(), 1u);
+    EXPECT_EQ(adsInfo()[0].args, (std::vector<std::string>{adsOn ? "YES" : "NO"}));
 
     size_t roots = Scene().RootObjects().size();
     for (int i = 0; i < 5; ++i) Reload();
     EXPECT_EQ(Scene().FindGameObjectsWithTag("GlobalSingle").size(), 1u);
     EXPECT_EQ(GlobalHandle::Instance(), hub);
-    EXPECT_EQ(bridge->calls.size(), 1u) << "start-up steps run once";
+    EXPECT_EQ(adsInfo().size(), 1u) << "start-up steps run once";
     EXPECT_EQ(Scene().RootObjects().size(), roots) << "a reload rebuilds the same scene beside the one hub";
 }
 
