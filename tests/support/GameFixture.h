@@ -55,6 +55,13 @@ protected:
         engine->Frame(kFrame);
     }
     engine::Scene& Scene() { return engine->GetScene(); }
+    /// Whether a log line is exactly `line` (the one-letter lines would match inside any other).
+    bool LoggedLine(const std::string& line) const {
+        for (auto& l : logs) {
+            if (l == line) return true;
+        }
+        return false;
+    }
     bool Logged(const std::string& part) const {
         for (auto& l : logs) {
             if (l.find(part) != std::string::npos) return true;

@@ -84,8 +84,8 @@ TEST_F(SelfGameADTest, ThePlayScreenPlacesTheViewWithItsGameLooping) {
     EXPECT_FLOAT_EQ(view->transform().LocalScale().x, 0.85f);
     EXPECT_EQ(view->transform().Parent(), &Panel()->transform());
     EXPECT_EQ(engine::Prefs::GetInt(kSelfGameShowADKey), 1);
-    EXPECT_TRUE(Logged("D"));
-    EXPECT_FALSE(Logged("C"));  // a built-in clip, not a downloaded file
+    EXPECT_TRUE(LoggedLine("D"));
+    EXPECT_FALSE(LoggedLine("C"));  // a built-in clip, not a downloaded file
 }
 
 TEST_F(SelfGameADTest, TheTurnSurvivesARestart) {
@@ -221,8 +221,8 @@ TEST_F(SelfGameADTest, AMissingFileIsWaitedForAndPlaysOnceWritten) {
     EXPECT_TRUE(Shown(*View()));
     EXPECT_TRUE(View()->videoPlayer->isPlaying());
     EXPECT_EQ(View()->showVideo, 0);
-    EXPECT_TRUE(Logged("C"));
-    EXPECT_TRUE(Logged("D"));
+    EXPECT_TRUE(LoggedLine("C"));
+    EXPECT_TRUE(LoggedLine("D"));
 }
 
 TEST_F(SelfGameADTest, ThePressReportsThenOpensTheStorePage) {
