@@ -1,6 +1,7 @@
 #include "engine/net/HttpClient.h"
 
 #include <cmath>
+#include <csignal>
 #include <mutex>
 
 #include <curl/curl.h>
@@ -61,7 +62,13 @@ namespace detail {
 
 Multi::Multi() {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        // A peer that hangs up mid-write must not kill the game. Ignore SIGPIPE once, unless someone (a
+        // JVM hosting the game) already handles it; libcurl then never touches signal handlers.
+        struct sigaction current {};
+        if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) std::signal(SIGPIPE, SIG_IGN);
+    });
     handle = curl_multi_init();
 }
 
@@ -90,9 +97,9 @@ void Start(Transfer& t, const std::string& url, double timeoutSeconds) {
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
     curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
-    // Signals stay allowed: libcurl then ignores SIGPIPE around its own writes, so a peer that hangs up
-    // cannot kill the game (names resolve on libcurl's own thread, never through alarm()).
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 0L);
+    // No signal handling by libcurl: SIGPIPE is dealt with once above, and a host JVM checks that
+    // nobody changes its handlers (names resolve on libcurl's own thread, never through alarm()).
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_PROXY, "");  // straight to the address given, whatever the environment says
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);  // an HTTP error status is a failed transfer
