@@ -15,9 +15,14 @@ void Routine::promise_type::WaitAwaiter::await_suspend(std::coroutine_handle<> h
     if (!task) return;  // not run by a scheduler: stays suspended until destroyed
     task->leaf = h;
     task->kind = kind;
-    task->wakeTime = seconds;  // made absolute by the scheduler
-    task->predicate = std::move(predicate);
-    task->registeredFrame = -1;  // filled in by the scheduler after the resume returns
+    task->wakeTime = seconds;                  // made absolute by the scheduler
+    if (kind != 3) task->predicate = nullptr;  // an earlier wait's captures go now
+    task->registeredFrame = -1;                // filled in by the scheduler after the resume returns
+}
+
+void Routine::promise_type::HandOverPredicate(std::function<bool()>&& predicate) {
+    // Not run by a scheduler: the routine never resumes, so the predicate is never asked.
+    if (detail::RoutineTask* task = RoutineScheduler::Current()) task->predicate = std::move(predicate);
 }
 
 Routine& Routine::operator=(Routine&& other) noexcept {

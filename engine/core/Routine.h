@@ -20,6 +20,7 @@ struct NextFrame {};
 /// Resumes at the end of the current frame (after rendering).
 struct EndOfFrame {};
 /// Resumes in the first routine phase (from the next frame on) in which `predicate` returns true.
+/// Await it by name: `WaitUntil ready{[this] { return done; }}; co_await ready;`.
 struct WaitUntil {
     std::function<bool()> predicate;
 };
@@ -45,18 +46,27 @@ public:
         void return_void() {}
         void unhandled_exception();
 
+        // Trivially copyable on purpose: GCC 12 may copy an awaiter bitwise inside the coroutine frame,
+        // and one owning a std::function then frees its target twice. The predicate goes straight to
+        // the running task instead.
         struct WaitAwaiter {
             int kind;
             double seconds;
-            std::function<bool()> predicate;
             bool await_ready() const noexcept { return false; }
             void await_suspend(std::coroutine_handle<> h);
             void await_resume() const noexcept {}
         };
-        WaitAwaiter await_transform(WaitSeconds w) { return {0, w.seconds, {}}; }
-        WaitAwaiter await_transform(NextFrame) { return {1, 0, {}}; }
-        WaitAwaiter await_transform(EndOfFrame) { return {2, 0, {}}; }
-        WaitAwaiter await_transform(WaitUntil w) { return {3, 0, std::move(w.predicate)}; }
+        WaitAwaiter await_transform(WaitSeconds w) { return {0, w.seconds}; }
+        WaitAwaiter await_transform(NextFrame) { return {1, 0}; }
+        WaitAwaiter await_transform(EndOfFrame) { return {2, 0}; }
+        // Only a named WaitUntil: GCC 12 destroys a temporary with a destructor in a co_await operand
+        // twice, so `co_await WaitUntil{...}` would free the predicate's captures twice.
+        WaitAwaiter await_transform(WaitUntil& w) {
+            HandOverPredicate(std::move(w.predicate));
+            return {3, 0};
+        }
+        WaitAwaiter await_transform(WaitUntil&& w) = delete;
+        static void HandOverPredicate(std::function<bool()>&& predicate);
         Routine&& await_transform(Routine&& inner) { return std::move(inner); }
     };
 

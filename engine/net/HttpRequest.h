@@ -50,7 +50,8 @@ public:
     bool Done() const;
     /// The outcome; valid once Done().
     const HttpResult& Result() const;
-    /// A wait for a routine: `co_await request.Finished();` resumes in the first frame after it ended.
+    /// A wait for a routine, awaited by name (`WaitUntil done = request.Finished(); co_await done;`):
+    /// it resumes in the first frame after the transfer ended.
     WaitUntil Finished() const;
 
 private:

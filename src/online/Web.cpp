@@ -87,7 +87,8 @@ engine::Routine Web::WebPostRequest(std::string requestUrl, engine::net::Form po
     }
     const std::string url = base + requestUrl;
     engine::net::HttpRequest request = engine::net::HttpRequest::PostForm(url, postData);
-    co_await request.Finished();
+    engine::WaitUntil finished = request.Finished();
+    co_await finished;
     const engine::net::HttpResult& result = request.Result();
     if (CallBack) {
         if (result.ok) {

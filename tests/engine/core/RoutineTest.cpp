@@ -77,12 +77,45 @@ TEST(Routine, WaitUntilChecksFromTheNextFrame) {
     Host* host = e.GetScene().CreateGameObject("h")->AddComponent<Host>();
     bool open = true, done = false;
     host->StartRoutine([](bool& o, bool& d) -> Routine {
-        co_await WaitUntil{[&o] { return o; }};
+        WaitUntil opened{[&o] { return o; }};
+        co_await opened;
         d = true;
     }(open, done));
     EXPECT_FALSE(done);
     e.Frame(kDt);
     EXPECT_TRUE(done);
+}
+
+// A member routine whose predicates own heap captures: each capture is freed once, when its wait ends
+// (the sanitizer build catches a double free here).
+struct Poller : Component {
+    int polls = 0, done = 0;
+    bool open = false;
+    std::string seen;
+    Routine Polls(std::string label) {
+        std::string local = label + std::string(40, '.');
+        WaitUntil opened{[this, local] {
+            ++polls;
+            return open;
+        }};
+        co_await opened;
+        seen = local;
+        WaitUntil polled{[this] { return polls > 5; }};
+        co_await polled;
+        ++done;
+    }
+};
+
+TEST(Routine, WaitUntilInAMemberRoutineOwnsItsCapturesOnce) {
+    Engine e;
+    Poller* p = e.GetScene().CreateGameObject("h")->AddComponent<Poller>();
+    for (int i = 0; i < 3; ++i) p->StartRoutine(p->Polls("run" + std::to_string(i)));
+    for (int f = 0; f < 4; ++f) e.Frame(kDt);
+    EXPECT_EQ(p->done, 0);
+    p->open = true;
+    for (int f = 0; f < 4; ++f) e.Frame(kDt);
+    EXPECT_EQ(p->done, 3);
+    EXPECT_EQ(p->seen, "run2" + std::string(40, '.'));
 }
 
 TEST(Routine, DiesWithItsOwnerAndNeverResumes) {
