@@ -100,6 +100,17 @@ std::optional<glm::vec2> AttackerPointOnScreen(engine::Scene& scene, const std::
             auto knee = at(right ? "DEF.shin.R" : "DEF.shin.L");
             auto hip = at(right ? "DEF.leg.R" : "DEF.leg.L");
             if (knee && hip) world = part == "knee" ? *knee : (*knee + *hip) * 0.5f;
+        } else if (part == "kickThigh") {
+            // The thigh of a kicking leg whose shin and foot strike: raised toward the defender, and free.
+            const RoleAttackControl* control = AttackControl(scene);
+            const bool left = Strikes(control, engine::HumanoidBone::LeftLowerLeg);
+            const engine::HumanoidBone upper =
+                left ? engine::HumanoidBone::LeftUpperLeg : engine::HumanoidBone::RightUpperLeg;
+            if (!Strikes(control, upper)) {
+                auto knee = at(left ? "DEF.shin.L" : "DEF.shin.R");
+                auto hip = at(left ? "DEF.leg.L" : "DEF.leg.R");
+                if (knee && hip) world = *knee * 0.7f + *hip * 0.3f;
+            }
         }
         if (!world) return std::nullopt;
         glm::vec3 p = camera->WorldToScreenPoint(*world);
