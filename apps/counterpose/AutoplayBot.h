@@ -32,6 +32,8 @@ class AutoplayBot {
 public:
     /// Attempts on one level before the bot takes the skip button (which shows from the ninth on).
     static constexpr int kSkipAfter = 9;
+    /// Pixels past the aim point the finger goes: the limb keeps pressing as the attacker moves away.
+    static constexpr float kPressIn = 50.0f;
 
     AutoplayBot(engine::Scene& scene, engine::ScriptPointer& pointer);
 
@@ -46,10 +48,12 @@ public:
 
 private:
     enum class State { Look, Dragging, Released };
-    /// A limb and the part of the attacker to press it on (a part of AttackerPointOnScreen).
+    /// A limb, the part of the attacker to press it on (a part of AttackerPointOnScreen) and how many
+    /// pixels past that part the finger goes.
     struct Aim {
         bool hand;
         const char* part;
+        float pressIn = kPressIn;
     };
     /// The aim of this attempt: it changes with every resolved attack.
     const Aim& CurrentAim() const;
