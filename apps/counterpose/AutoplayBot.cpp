@@ -156,9 +156,17 @@ const AutoplayBot::Aim& AutoplayBot::CurrentAim() const {
     static const Aim kAims[] = {{true, "chest"}, {true, "hips"},  {false, "thigh"}, {true, "head"},
                                 {false, "hips"}, {true, "chest"}, {false, "knee"},  {true, "hips"}};
     // Against a kick the striking leg fills the space below: the hand goes high, to the attacker's
-    // guard (its arms held in front, the nearest part that does not strike) and upper body.
-    static const Aim kKickAims[] = {{true, "fist"}, {true, "chest"},  {true, "forearm"}, {true, "head"}, {true, "hips"},
-                                    {true, "fist"}, {false, "thigh"}, {true, "forearm"}, {false, "knee"}};
+    // guard (its arms held in front, the nearest part that does not strike) and upper body; the foot
+    // goes to the standing leg, lightly.
+    static const Aim kKickAims[] = {{true, "fist"},
+                                    {true, "chest"},
+                                    {true, "forearm"},
+                                    {true, "head"},
+                                    {true, "hips"},
+                                    {true, "fist"},
+                                    {false, "thigh", kLightPress},
+                                    {true, "forearm"},
+                                    {false, "knee", kLightPress}};
     // Against a left-leg kick or stomp the standing right leg is right in front of the defender's foot:
     // the foot goes to its knee and thigh first, pressing lightly.
     static const Aim kLeftKickAims[] = {{false, "knee", kLightPress},
