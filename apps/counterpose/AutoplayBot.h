@@ -24,7 +24,8 @@ std::optional<glm::vec2> AttackerPointOnScreen(engine::Scene& scene, const std::
 /// Plays as a person would, through the pointer only: it looks at the screen (buttons, markers, the
 /// figures' screen positions), presses help, picks a limb by its marker, drags it onto a part of the
 /// attacker that strikes in no attack (chest, hips, head, or a leg that does not strike; another one
-/// after each failed attempt), a little past it so the limb presses in, holds
+/// after each failed attempt), a little past it so the limb presses in (a foot on a standing leg only
+/// just past it: pressed harder it shoves the leg away), holds
 /// still while the limb catches up (the attack is frozen meanwhile), lets go so the pressed contact can
 /// count, presses again to re-aim when nothing was decided, and presses next after a win. It skips a
 /// level only once the skip button shows, after the ninth attempt.
