@@ -17,8 +17,10 @@ namespace {
 constexpr double kTapGap = 0.25;     // a person does not tap faster than this
 constexpr double kSettle = 0.3;      // seconds the finger rests at its goal before letting go
 constexpr double kRetryAfter = 1.2;  // seconds after letting go with nothing resolved: drag again
-constexpr float kPressIn = 50.0f;    // pixels past the aim point: the limb keeps pressing as the attacker moves away
-constexpr float kMaxStep = 40.0f;    // pixels a finger moves in one frame
+// A foot on a standing leg only just past the bone's line: pressed harder, it shoves the leg away, and
+// a bone moving away from the defender does not count toward the counter.
+constexpr float kLightPress = 10.0f;
+constexpr float kMaxStep = 40.0f;                    // pixels a finger moves in one frame
 const glm::vec3 kHandAimOffset{0.0f, 0.0f, -0.12f};  // the front of the attacker's chest
 
 bool Strikes(const RoleAttackControl* control, engine::HumanoidBone bone) {
@@ -63,6 +65,15 @@ bool IsKick(const RoleAttackControl* control) {
     return leg;
 }
 
+/// The left leg strikes and the right does not: the attacker stands on its right leg, the one in front
+/// of the defender's left foot.
+bool LeftLegStrikes(const RoleAttackControl* control) {
+    using engine::HumanoidBone;
+    const bool left = Strikes(control, HumanoidBone::LeftLowerLeg) || Strikes(control, HumanoidBone::LeftFoot);
+    const bool right = Strikes(control, HumanoidBone::RightLowerLeg) || Strikes(control, HumanoidBone::RightFoot);
+    return left && !right;
+}
+
 }  // namespace
 
 std::optional<glm::vec2> AttackerPointOnScreen(engine::Scene& scene, const std::string& part) {
@@ -100,6 +111,17 @@ std::optional<glm::vec2> AttackerPointOnScreen(engine::Scene& scene, const std::
             auto knee = at(right ? "DEF.shin.R" : "DEF.shin.L");
             auto hip = at(right ? "DEF.leg.R" : "DEF.leg.L");
             if (knee && hip) world = part == "knee" ? *knee : (*knee + *hip) * 0.5f;
+        } else if (part == "kickThigh") {
+            // The thigh of a kicking leg whose shin and foot strike: raised toward the defender, and free.
+            const RoleAttackControl* control = AttackControl(scene);
+            const bool left = Strikes(control, engine::HumanoidBone::LeftLowerLeg);
+            const engine::HumanoidBone upper =
+                left ? engine::HumanoidBone::LeftUpperLeg : engine::HumanoidBone::RightUpperLeg;
+            if (!Strikes(control, upper)) {
+                auto knee = at(left ? "DEF.shin.L" : "DEF.shin.R");
+                auto hip = at(left ? "DEF.leg.L" : "DEF.leg.R");
+                if (knee && hip) world = *knee * 0.7f + *hip * 0.3f;
+            }
         }
         if (!world) return std::nullopt;
         glm::vec3 p = camera->WorldToScreenPoint(*world);
@@ -134,11 +156,32 @@ const AutoplayBot::Aim& AutoplayBot::CurrentAim() const {
     static const Aim kAims[] = {{true, "chest"}, {true, "hips"},  {false, "thigh"}, {true, "head"},
                                 {false, "hips"}, {true, "chest"}, {false, "knee"},  {true, "hips"}};
     // Against a kick the striking leg fills the space below: the hand goes high, to the attacker's
-    // guard (its arms held in front, the nearest part that does not strike) and upper body.
-    static const Aim kKickAims[] = {{true, "fist"}, {true, "chest"},  {true, "forearm"}, {true, "head"}, {true, "hips"},
-                                    {true, "fist"}, {false, "thigh"}, {true, "forearm"}, {false, "knee"}};
-    if (IsKick(AttackControl(*scene_)))
-        return kKickAims[static_cast<size_t>(attempts_) % (sizeof kKickAims / sizeof kKickAims[0])];
+    // guard (its arms held in front, the nearest part that does not strike) and upper body; the foot
+    // goes to the standing leg, lightly.
+    static const Aim kKickAims[] = {{true, "fist"},
+                                    {true, "chest"},
+                                    {true, "forearm"},
+                                    {true, "head"},
+                                    {true, "hips"},
+                                    {true, "fist"},
+                                    {false, "thigh", kLightPress},
+                                    {true, "forearm"},
+                                    {false, "knee", kLightPress}};
+    // Against a left-leg kick or stomp the standing right leg is right in front of the defender's foot:
+    // the foot goes to its knee and thigh first, pressing lightly.
+    static const Aim kLeftKickAims[] = {{false, "knee", kLightPress},
+                                        {false, "thigh", kLightPress},
+                                        {true, "fist"},
+                                        {false, "knee", kLightPress},
+                                        {true, "chest"},
+                                        {false, "thigh", kLightPress},
+                                        {true, "forearm"},
+                                        {true, "head"},
+                                        {true, "hips"}};
+    const RoleAttackControl* control = AttackControl(*scene_);
+    if (IsKick(control) && LeftLegStrikes(control))
+        return kLeftKickAims[static_cast<size_t>(attempts_) % (sizeof kLeftKickAims / sizeof kLeftKickAims[0])];
+    if (IsKick(control)) return kKickAims[static_cast<size_t>(attempts_) % (sizeof kKickAims / sizeof kKickAims[0])];
     return kAims[static_cast<size_t>(attempts_) % (sizeof kAims / sizeof kAims[0])];
 }
 
@@ -158,7 +201,7 @@ void AutoplayBot::BeginDrag(double now, bool first) {
     // a little past the aim so the limb presses into the bone rather than stopping at its surface.
     glm::vec2 way = aim - *marker;
     const float length = glm::length(way);
-    if (length > 1.0f) way += way / length * kPressIn;
+    if (length > 1.0f) way += way / length * CurrentAim().pressIn;
     fingerGoal_ = start + way;
     state_ = State::Dragging;
     stateSince_ = now;

@@ -24,7 +24,8 @@ std::optional<glm::vec2> AttackerPointOnScreen(engine::Scene& scene, const std::
 /// Plays as a person would, through the pointer only: it looks at the screen (buttons, markers, the
 /// figures' screen positions), presses help, picks a limb by its marker, drags it onto a part of the
 /// attacker that strikes in no attack (chest, hips, head, or a leg that does not strike; another one
-/// after each failed attempt), a little past it so the limb presses in, holds
+/// after each failed attempt), a little past it so the limb presses in (a foot on a standing leg only
+/// just past it: pressed harder it shoves the leg away), holds
 /// still while the limb catches up (the attack is frozen meanwhile), lets go so the pressed contact can
 /// count, presses again to re-aim when nothing was decided, and presses next after a win. A full-screen
 /// ad it waits out and closes with its close button once that shows. It skips a
@@ -33,6 +34,8 @@ class AutoplayBot {
 public:
     /// Attempts on one level before the bot takes the skip button (which shows from the ninth on).
     static constexpr int kSkipAfter = 9;
+    /// Pixels past the aim point the finger goes: the limb keeps pressing as the attacker moves away.
+    static constexpr float kPressIn = 50.0f;
 
     AutoplayBot(engine::Scene& scene, engine::ScriptPointer& pointer);
 
@@ -47,10 +50,12 @@ public:
 
 private:
     enum class State { Look, Dragging, Released };
-    /// A limb and the part of the attacker to press it on (a part of AttackerPointOnScreen).
+    /// A limb, the part of the attacker to press it on (a part of AttackerPointOnScreen) and how many
+    /// pixels past that part the finger goes.
     struct Aim {
         bool hand;
         const char* part;
+        float pressIn = kPressIn;
     };
     /// The aim of this attempt: it changes with every resolved attack.
     const Aim& CurrentAim() const;

@@ -14,6 +14,9 @@ namespace content {
 
 namespace {
 
+// The posing weight of the defender's limbs (0.8): from it on a foot goal is reached fully.
+constexpr float kFootFullWeight = 0.8f;
+
 void CollectTransforms(engine::Transform& root, std::vector<engine::Transform*>& out) {
     out.push_back(&root);
     for (engine::Transform* child : root.Children()) CollectTransforms(*child, out);
@@ -57,8 +60,12 @@ engine::Template CharacterModelTemplate(const FigureModelDef& model) {
     auto skeleton = std::make_shared<const engine::Skeleton>(std::move(*made));
     return engine::Template{[skeleton, model](engine::Scene& scene, engine::Transform* parent) {
         engine::GameObject* root = scene.CreateGameObject("Model." + model.name, parent);
-        auto* animator =
-            root->AddComponent<engine::AnimatorComponent>([&](engine::AnimatorComponent& a) { a.skeleton = skeleton; });
+        auto* animator = root->AddComponent<engine::AnimatorComponent>([&](engine::AnimatorComponent& a) {
+            a.skeleton = skeleton;
+            // A posed foot at the posing weight goes all the way to the finger: one that stops at part of
+            // its swing hangs well below the attacker's leg it was dragged onto.
+            a.ik.settings.footFullWeight = kFootFullWeight;
+        });
         DressFigure(*animator, model.look);
         if (parent) FitPlaceholderToModel(*parent, *animator);
         return root;

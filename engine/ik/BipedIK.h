@@ -29,6 +29,9 @@ struct BipedIKSettings {
     glm::vec3 kneeBend{0.0f, 0.0f, 1.0f};     ///< knees bend forward when the animated leg is straight
     glm::vec3 elbowBend{0.0f, -0.6f, -0.8f};  ///< elbows bend backward and down when the arm is straight
     bool keepEndRotation = true;              ///< hands and feet keep their animated world rotation
+    /// Position weight from which a foot reaches its goal fully; below it the foot blends from the
+    /// animation by weight / footFullWeight (1: the plain weighted blend, as for the hands).
+    float footFullWeight = 1.0f;
 };
 
 /// The goals of one figure: a world position and a position weight (0..1) per limb. The game sets them in

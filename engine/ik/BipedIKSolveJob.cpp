@@ -1,5 +1,7 @@
 #include "engine/ik/BipedIKSolveJob.h"
 
+#include <algorithm>
+
 #include "engine/ik/TwoBoneIKJob.h"
 
 namespace engine {
@@ -40,13 +42,15 @@ bool BipedIKSolveJob::Run() const {
     // The four limbs hang off bones no limb moves (hips, shoulders), so one animated world pose serves all.
     for (int g = 0; g < kIKGoalCount; ++g) {
         const auto goal = static_cast<IKGoal>(g);
-        const float weight = ik->GetIKPositionWeight(goal);
+        float weight = ik->GetIKPositionWeight(goal);
         if (weight <= 0.0f) continue;
         const LimbIndices limb = FindLimb(*skeleton, goal);
         const auto upper = static_cast<size_t>(limb.upper);
         const auto lower = static_cast<size_t>(limb.lower);
         const auto end = static_cast<size_t>(limb.end);
         const bool isLeg = goal == IKGoal::LeftFoot || goal == IKGoal::RightFoot;
+        if (isLeg && ik->settings.footFullWeight > 0.0f && ik->settings.footFullWeight < 1.0f)
+            weight = std::min(weight / ik->settings.footFullWeight, 1.0f);
 
         glm::quat upperFix;
         glm::quat lowerFix;

@@ -80,11 +80,11 @@ const DragCase kCases[] = {{-1000, "hand", "hips"},
                            {2000, "hand", "chest"},
                            {2000, "foot", "thigh"},
                            {3000, "hand", "chest"},
-                           {3000, "foot", "thigh"},
+                           {3000, "foot", "chest"},
                            {4000, "hand", "hips"},
                            {4000, "foot", "thigh"},
                            {5000, "hand", "hips"},
-                           {5000, "foot", "thigh"},
+                           {5010, "foot", "thigh"},
                            {6000, "hand", "chest"},
                            {6000, "foot", "hips"},
                            {7000, "hand", "chest"},
@@ -156,7 +156,7 @@ protected:
 };
 
 // The autoplay bot alone, through the pointer, on attacks the catalogue run once saw it lose (in the
-// game binary; the fixture's runs of them differ): two kicks and a spinning backfist.
+// game binary; the fixture's runs of them differ): kicks, a stomp and a spinning backfist.
 TEST_P(BotLevel, CountersBeforeTheSkipButton) {
     const BotCase c = GetParam();
     StageLevels({c.code}, 0);
@@ -183,7 +183,7 @@ std::string BotCaseName(const testing::TestParamInfo<BotCase>& info) {
     return "code" + std::to_string(info.param.code) + "_seed" + std::to_string(info.param.seed);
 }
 
-const BotCase kBotCases[] = {{7110, 2}, {10090, 2}, {10090, 3}, {4080, 4}};
+const BotCase kBotCases[] = {{7110, 2}, {10090, 2}, {10090, 3}, {4080, 4}, {7060, 1}, {6030, 5}, {10090, 6}, {7040, 8}};
 
 INSTANTIATE_TEST_SUITE_P(OnceLost, BotLevel, testing::ValuesIn(kBotCases), BotCaseName);
 

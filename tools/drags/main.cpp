@@ -193,6 +193,10 @@ Result RunCase(const Case& c, unsigned long long seed, int maxAttempts) {
                     std::fprintf(stderr, " gapR %.3f %.3f %.3f", gap.x, gap.y, gap.z);
                     const glm::vec3 tp = doll.TargetPose(hand).position;
                     std::fprintf(stderr, " tgtR %.3f %.3f %.3f", tp.x, tp.y, tp.z);
+                    const int foot = doll.FindMuscle("DEF.foot.L");
+                    const glm::vec3 fb = doll.BonePose(foot).position, ft = doll.TargetPose(foot).position;
+                    std::fprintf(stderr, " footL %.3f %.3f %.3f tgt %.3f %.3f %.3f", fb.x, fb.y, fb.z, ft.x, ft.y,
+                                 ft.z);
                 }
                 for (engine::AnimatorComponent* a : engine::AnimatorComponent::All()) {
                     const engine::AnimatorStateInfo st = a->GetAnimator().GetCurrentAnimatorStateInfo(0);

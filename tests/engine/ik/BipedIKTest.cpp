@@ -128,6 +128,29 @@ TEST_F(BipedIKFixture, WeightsBlendBetweenAnimatedAndSolved) {
     EXPECT_EQ(ik.GetIKPositionWeight(IKGoal::LeftFoot), 0.0f);
 }
 
+// With footFullWeight a foot reaches its goal from that weight on and blends below it; hands keep the
+// plain blend.
+TEST_F(BipedIKFixture, FootFullWeightReachesTheFootGoalFromThatWeightOn) {
+    BendAnimatedLimbs();
+    ik.settings.footFullWeight = 0.8f;
+    const glm::vec3 foot{-0.09f, 0.45f, 0.4f}, hand{-0.3f, 1.0f, 0.3f};
+    ik.SetIKPosition(IKGoal::LeftFoot, foot);
+    ik.SetIKPosition(IKGoal::LeftHand, hand);
+    auto miss = [&](float w, IKGoal goal, glm::vec3 target) {
+        ik.SetIKPositionWeight(goal, w);
+        EXPECT_TRUE(Solve());
+        ik.SetIKPositionWeight(goal, 0.0f);
+        return glm::length(world.positions[Bone(LimbBones(goal).end)] - target);
+    };
+    EXPECT_LT(miss(0.8f, IKGoal::LeftFoot, foot), 0.01f);
+    EXPECT_LT(miss(0.9f, IKGoal::LeftFoot, foot), 0.01f);
+    const float half = miss(0.4f, IKGoal::LeftFoot, foot);
+    EXPECT_GT(half, 0.01f) << "below the full weight the foot still blends";
+    EXPECT_LT(half, glm::length(Animated().positions[Bone(HumanoidBone::LeftFoot)] - foot));
+    EXPECT_GT(miss(0.8f, IKGoal::LeftHand, hand), 0.01f) << "the hand keeps the plain blend";
+    EXPECT_LT(miss(1.0f, IKGoal::LeftHand, hand), 0.01f);
+}
+
 TEST_F(BipedIKFixture, UnreachableGoalStretchesTheLimbStraightTowardIt) {
     BendAnimatedLimbs();
     const HumanoidProportions p;
