@@ -5,25 +5,27 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
 
 #include "apps/counterpose/AutoplayBot.h"
+#include "apps/counterpose/EventsFile.h"
 #include "apps/counterpose/Script.h"
 #include "apps/counterpose/ScriptRunner.h"
 #include "content/PlayScene.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
-#include "engine/platform/Events.h"
 #include "engine/platform/LogFile.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/Pointer.h"
 #include "engine/ui/Screen.h"
 #include "game/GameDefine.h"
 #include "game/GlobalHandle.h"
+#include "storage/SQL.h"
 #include "util/Tools.h"
 
 namespace app {
@@ -34,11 +36,27 @@ constexpr float kStep = 1.0f / 60.0f;
 constexpr double kScriptCap = 3600.0;
 // Autoplay with --levels and no --seconds: time enough for many levels.
 constexpr double kAutoplayCap = 1800.0;
+// The longest database path SQLite's unix files open (512 bytes, less its journal's suffix).
+constexpr size_t kMaxDatabasePath = 504;
 
 }  // namespace
 
 bool PrepareRun(const Options& options) {
     if (!options.dataDir.empty()) engine::Device::SetDataFolder(options.dataDir);
+    // SQLite opens no database whose path leaves it less than 8 bytes of its 512 for "-journal": the game
+    // would play on and save nothing.
+    std::error_code ec;
+    const auto database =
+        std::filesystem::absolute(std::filesystem::path(engine::Device::DataFolder()) / SQL::kFileName, ec)
+            .lexically_normal()
+            .string();
+    if (!ec && database.size() > kMaxDatabasePath) {
+        std::fprintf(stderr,
+                     "counterpose: the data folder's path is too long: the database would be %zu bytes long, "
+                     "SQLite opens at most %zu\n",
+                     database.size(), kMaxDatabasePath);
+        return false;
+    }
     // The log goes to the data folder; the terminal gets it only when asked (or when no file can hold it).
     std::string logPath = engine::Device::DataFolder() + "/" + engine::LogFile::kName;
     bool logged = engine::LogFile::Open(logPath);
@@ -46,7 +64,7 @@ bool PrepareRun(const Options& options) {
     engine::SetLogToStderr(options.verbose || !logged);
     engine::Device::SetLanguageOverride(options.lang);
     if (options.seed) Tools::SetRandomSeed(*options.seed);
-    if (!options.events.empty() && !engine::Events::Open(options.events)) {
+    if (!options.events.empty() && !EventsFile::Open(options.events)) {
         std::fprintf(stderr, "counterpose: cannot write events to %s\n", options.events.c_str());
         return false;
     }
@@ -88,9 +106,16 @@ int RunHeadless(const Options& options) {
         exitCode = std::max(failed ? 1 : 0, session.Finish(options));
     }
     engine::Pointer::Reset();
-    engine::Events::Close();
-    engine::LogFile::Close();
+    exitCode = std::max(exitCode, CloseRun());
     return exitCode;
+}
+
+int CloseRun() {
+    std::string error;
+    const bool eventsWritten = EventsFile::Close(error);
+    if (!eventsWritten) std::fprintf(stderr, "counterpose: %s\n", error.c_str());
+    engine::LogFile::Close();
+    return eventsWritten ? 0 : 1;
 }
 
 }  // namespace app

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "apps/counterpose/AutoplayBot.h"
+#include "apps/counterpose/EventsFile.h"
 #include "apps/counterpose/GameSession.h"
 #include "apps/counterpose/HeadlessRunner.h"
 #include "apps/counterpose/Options.h"
@@ -193,9 +194,7 @@ int RunWindowed(const app::Options& options, app::WindowRunner& runner) {
         exitCode = std::max(scriptFailed ? 1 : code, session.Finish(options));
     }
     engine::Pointer::Reset();
-    engine::Events::Close();
-    engine::LogFile::Close();
-    return exitCode;
+    return std::max(exitCode, app::CloseRun());
 }
 
 }  // namespace
@@ -243,7 +242,8 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr, "counterpose: cannot open a window (%s); running headless\n", runner.Error().c_str());
         }
-        engine::Events::Close();  // RunHeadless opens it again
+        std::string ignored;
+        app::EventsFile::Close(ignored);  // RunHeadless opens it again
         return app::RunHeadless(*options);
     }
     return RunWindowed(*options, *runner.Value());

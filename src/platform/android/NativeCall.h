@@ -14,18 +14,21 @@ public:
                                    bool returnsText) = 0;
 };
 
-/// The desktop bridge: no plug-in exists, so every call does nothing; calls are kept for inspection.
+/// The desktop bridge: no plug-in exists, so every call does nothing; the last kKeptCalls calls are kept for
+/// inspection (a run of a thousand levels must not keep every vibration).
 class DesktopBridge final : public NativeBridge {
 public:
     struct Call {
         std::string method;
         std::vector<std::string> args;
     };
+    static constexpr size_t kKeptCalls = 64;
     std::string CallStatic(const std::string& method, const std::vector<std::string>& args, bool) override {
+        if (calls.size() >= kKeptCalls) calls.erase(calls.begin());
         calls.push_back({method, args});
         return "";
     }
-    std::vector<Call> calls;
+    std::vector<Call> calls;  ///< oldest first
 };
 
 /// The game's one door to the app's Android plug-in, class "io.ketu.Native.NativeCall".
