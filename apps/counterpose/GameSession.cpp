@@ -99,7 +99,12 @@ GameSession::Turn GameSession::Drive(double now, const Options& options, bool sc
 int GameSession::Finish(const Options& options) {
     const double now = engine::Time::GameTimeExact();
     if (report) report->Finish(now);
-    int exitCode = bot && options.levels > 0 && bot->LevelsDone() < options.levels ? 1 : 0;
+    int exitCode = 0;
+    if (bot && options.levels > 0 && bot->LevelsDone() < options.levels) {
+        std::fprintf(stderr, "counterpose: autoplay: %d of the %d levels asked for were played in %.1f s\n",
+                     bot->LevelsDone(), options.levels, now);
+        exitCode = 1;
+    }
     // A script cut short did not test what it was written for.
     if (script && script->Error().empty() && !script->Finished()) {
         std::fprintf(stderr, "counterpose: script: the run ended at %.1f s with line %d not yet played\n", now,

@@ -93,6 +93,7 @@ TEST_F(BadInputTest, EachBadInputGetsOneClearLineAndANonZeroExit) {
         {"--script $T/press_far.txt", 1, "line 1: press needs X Y"},
         {"--script $T/long_wait.txt --seconds 3", 1, "line 3 not yet played"},
         {"--seconds 1 --events /dev/full", 1, "events written to /dev/full are incomplete"},
+        {"--autoplay --levels 2 --seconds 1", 1, "autoplay: 0 of the 2 levels asked for were played"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.args);
