@@ -72,15 +72,16 @@ bool TakeWindowOptions(std::vector<std::string>& args, WindowOptions& out, std::
             }
             const std::string& v = args[i + 1];
             if (a == "--msaa") {
-                if (!ParseInt(v, out.msaa) || out.msaa < 0) {
-                    error = "--msaa needs a number of samples, not \"" + v + "\"";
+                if (!ParseInt(v, out.msaa) || out.msaa < 0 || out.msaa > 16) {
+                    error = "--msaa needs a number of samples from 0 to 16, not \"" + v + "\"";
                     return false;
                 }
             } else {
                 size_t x = v.find('x');
                 if (x == std::string::npos || !ParseInt(v.substr(0, x), out.width) ||
-                    !ParseInt(v.substr(x + 1), out.height) || out.width < 64 || out.height < 64) {
-                    error = "--window-size needs WIDTHxHEIGHT, not \"" + v + "\"";
+                    !ParseInt(v.substr(x + 1), out.height) || out.width < 64 || out.height < 64 || out.width > 16384 ||
+                    out.height > 16384) {
+                    error = "--window-size needs WIDTHxHEIGHT, each from 64 to 16384, not \"" + v + "\"";
                     return false;
                 }
             }
