@@ -1,9 +1,10 @@
 #include "apps/counterpose/GameSession.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "apps/counterpose/EventsFile.h"
 #include "apps/counterpose/ScreenView.h"
 #include "content/PlayScene.h"
 #include "engine/core/Time.h"
@@ -14,15 +15,36 @@
 namespace app {
 
 std::optional<std::vector<ScriptCommand>> LoadScript(const std::string& path) {
-    std::ifstream in(path);
+    // A folder reads as an empty script and a device (/dev/zero) never ends: only a regular file of bounded size.
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) {
+        std::fprintf(stderr, "counterpose: cannot read the script %s: no such file\n", path.c_str());
+        return std::nullopt;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        std::fprintf(stderr, "counterpose: the script %s is not a regular file\n", path.c_str());
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "counterpose: cannot read the script %s\n", path.c_str());
         return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
+    // Read one byte past the limit, so a file that grows while read is caught too.
+    std::string text(kMaxScriptBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) {
+        std::fprintf(stderr, "counterpose: cannot read the script %s\n", path.c_str());
+        return std::nullopt;
+    }
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (text.size() > kMaxScriptBytes) {
+        std::fprintf(stderr, "counterpose: the script %s is larger than %zu bytes\n", path.c_str(), kMaxScriptBytes);
+        return std::nullopt;
+    }
     std::string error;
-    auto commands = ParseScript(text.str(), error);
+    auto commands = ParseScript(text, error);
     if (!commands) std::fprintf(stderr, "counterpose: %s: %s\n", path.c_str(), error.c_str());
     return commands;
 }
@@ -39,7 +61,7 @@ void GameSession::Start(engine::Runtime& runtime, engine::ScriptPointer* pointer
             std::fflush(out);
         },
         LevelReporter::CatalogueName);
-    engine::Events::SetListener([this](const nlohmann::json& e) {
+    EventsFile::SetListener([this](const nlohmann::json& e) {
         if (script) script->OnEvent(e);
         if (bot) bot->OnEvent(e);
         report->OnEvent(e);
@@ -74,10 +96,23 @@ GameSession::Turn GameSession::Drive(double now, const Options& options, bool sc
 }
 
 int GameSession::Finish(const Options& options) {
-    if (report) report->Finish(engine::Time::GameTimeExact());
-    return bot && options.levels > 0 && bot->LevelsDone() < options.levels ? 1 : 0;
+    const double now = engine::Time::GameTimeExact();
+    if (report) report->Finish(now);
+    int exitCode = 0;
+    if (bot && options.levels > 0 && bot->LevelsDone() < options.levels) {
+        std::fprintf(stderr, "counterpose: autoplay: %d of the %d levels asked for were played in %.1f s\n",
+                     bot->LevelsDone(), options.levels, now);
+        exitCode = 1;
+    }
+    // A script cut short did not test what it was written for.
+    if (script && script->Error().empty() && !script->Finished()) {
+        std::fprintf(stderr, "counterpose: script: the run ended at %.1f s with line %d not yet played\n", now,
+                     script->PendingLine());
+        exitCode = 1;
+    }
+    return exitCode;
 }
 
-GameSession::~GameSession() { engine::Events::SetListener({}); }
+GameSession::~GameSession() { EventsFile::SetListener({}); }
 
 }  // namespace app

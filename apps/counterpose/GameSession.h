@@ -15,7 +15,11 @@
 
 namespace app {
 
-/// Reads and parses a pointer script; says why on stderr and returns nothing when it cannot.
+/// The largest script a run reads (a hand-written script is a few hundred bytes).
+constexpr size_t kMaxScriptBytes = 1 << 20;
+
+/// Reads and parses a pointer script (a regular file of at most kMaxScriptBytes); says why on stderr and
+/// returns nothing when it cannot.
 std::optional<std::vector<ScriptCommand>> LoadScript(const std::string& path);
 
 /// What drives one run of the game, headless or in the window: the play scene loaded (and, with
@@ -40,7 +44,7 @@ struct GameSession {
     /// only when `scriptEndStops` (a window run may still owe screenshots).
     Turn Drive(double now, const Options& options, bool scriptEndStops = true);
     /// The end of the run: the reporter's last level and summary; the exit code (1 when --levels asked
-    /// for more levels than the bot played).
+    /// for more levels than the bot played, or when the script has not been played to its end).
     int Finish(const Options& options);
     /// Stops listening to the events.
     ~GameSession();

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
 
 #include "apps/counterpose/AutoplayBot.h"
+#include "apps/counterpose/EventsFile.h"
 #include "apps/counterpose/Script.h"
 #include "apps/counterpose/ScriptRunner.h"
 #include "content/PlayScene.h"
@@ -22,13 +24,13 @@
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/BuildSettings.h"
 #include "engine/platform/Device.h"
-#include "engine/platform/Events.h"
 #include "engine/platform/LogFile.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/Pointer.h"
 #include "engine/ui/Screen.h"
 #include "game/GameDefine.h"
 #include "game/GlobalHandle.h"
+#include "storage/SQL.h"
 #include "util/Tools.h"
 
 namespace app {
@@ -43,11 +45,27 @@ constexpr double kAutoplayCap = 1800.0;
 constexpr double kFolderLockWait = 2.0;
 // Nobody closes a full-screen ad in a run without a window: it closes itself after this long.
 constexpr double kHeadlessAdSeconds = 8.0;
+// The longest database path SQLite's unix files open (512 bytes, less its journal's suffix).
+constexpr size_t kMaxDatabasePath = 504;
 
 }  // namespace
 
 bool PrepareRun(const Options& options) {
     if (!options.dataDir.empty()) engine::Device::SetDataFolder(options.dataDir);
+    // SQLite opens no database whose path leaves it less than 8 bytes of its 512 for "-journal": the game
+    // would play on and save nothing.
+    std::error_code ec;
+    const auto database =
+        std::filesystem::absolute(std::filesystem::path(engine::Device::DataFolder()) / SQL::kFileName, ec)
+            .lexically_normal()
+            .string();
+    if (!ec && database.size() > kMaxDatabasePath) {
+        std::fprintf(stderr,
+                     "counterpose: the data folder's path is too long: the database would be %zu bytes long, "
+                     "SQLite opens at most %zu\n",
+                     database.size(), kMaxDatabasePath);
+        return false;
+    }
     // One run per data folder: a second one would race the first one's writes (and its log).
     if (engine::Status locked = engine::Device::LockDataFolder(kFolderLockWait); !locked) {
         std::fprintf(stderr, "counterpose: %s\n", locked.Error().c_str());
@@ -74,7 +92,7 @@ bool PrepareRun(const Options& options) {
     if (!options.server.empty()) engine::BuildSettings::SetGameServerUrl(options.server);
     if (!options.promoServer.empty()) engine::BuildSettings::SetPromoServerUrl(options.promoServer);
     if (!options.caFile.empty()) engine::net::HttpClient::SetCaFile(options.caFile);
-    if (!options.events.empty() && !engine::Events::Open(options.events)) {
+    if (!options.events.empty() && !EventsFile::Open(options.events)) {
         std::fprintf(stderr, "counterpose: cannot write events to %s\n", options.events.c_str());
         return false;
     }
@@ -116,9 +134,16 @@ int RunHeadless(const Options& options) {
         exitCode = std::max(failed ? 1 : 0, session.Finish(options));
     }
     engine::Pointer::Reset();
-    engine::Events::Close();
-    engine::LogFile::Close();
+    exitCode = std::max(exitCode, CloseRun());
     return exitCode;
+}
+
+int CloseRun() {
+    std::string error;
+    const bool eventsWritten = EventsFile::Close(error);
+    if (!eventsWritten) std::fprintf(stderr, "counterpose: %s\n", error.c_str());
+    engine::LogFile::Close();
+    return eventsWritten ? 0 : 1;
 }
 
 }  // namespace app

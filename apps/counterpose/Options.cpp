@@ -24,6 +24,47 @@ bool HttpsAddress(const std::string& url) {
 
 }  // namespace
 
+bool ParseDecimal(std::string_view text, double lo, double hi, double& out) {
+    // Only digits, one point and an exponent: from_chars alone would take "inf", "nan" and "1e309" (as an error
+    // that leaves the value behind), strtod would also take " 5" and "0x10".
+    if (text.empty()) return false;
+    size_t at = text[0] == '-' ? 1 : 0;
+    bool digits = false, point = false;
+    for (; at < text.size() && text[at] != 'e' && text[at] != 'E'; ++at) {
+        if (text[at] == '.' && !point) {
+            point = true;
+        } else if (text[at] >= '0' && text[at] <= '9') {
+            digits = true;
+        } else {
+            return false;
+        }
+    }
+    if (!digits) return false;
+    if (at < text.size()) {
+        ++at;
+        if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+        if (at == text.size()) return false;
+        for (; at < text.size(); ++at) {
+            if (text[at] < '0' || text[at] > '9') return false;
+        }
+    }
+    double value = 0.0;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || p != text.data() + text.size() || !std::isfinite(value)) return false;
+    if (value < lo || value > hi) return false;
+    out = value;
+    return true;
+}
+
+bool ParseWhole(std::string_view text, long long lo, long long hi, long long& out) {
+    long long value = 0;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || p != text.data() + text.size()) return false;
+    if (value < lo || value > hi) return false;
+    out = value;
+    return true;
+}
+
 const char* Usage() {
     return "usage: counterpose [--headless] [--data-dir DIR] [--seconds S] [--seed N] [--lang TAG]\n"
            "                   [--events FILE|-] [--verbose] [--script FILE | --autoplay [--levels N]]\n"
@@ -32,7 +73,7 @@ const char* Usage() {
            "                   [--has-window] [--help]\n"
            "  --headless        no window: a fixed frame step of 1/60 s\n"
            "  --data-dir DIR    where the save data lives (default $XDG_DATA_HOME/counterpose)\n"
-           "  --seconds S       run S seconds of game time, then exit 0\n"
+           "  --seconds S       run S seconds of game time (at most 100000), then exit 0\n"
            "  --seed N          seed every random draw (reproducible runs)\n"
            "  --lang TAG        device language override, e.g. zh-Hant, ru, th\n"
            "  --events FILE|-   write what happens as JSON Lines (\"-\": standard output)\n"
@@ -71,14 +112,17 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--data-dir") {
             auto v = value();
             if (!v) return std::nullopt;
+            if (v->empty()) {
+                // An empty folder name would quietly mean the player's real save folder.
+                error = "--data-dir needs a folder, not an empty text";
+                return std::nullopt;
+            }
             o.dataDir = *v;
         } else if (a == "--seconds") {
             auto v = value();
             if (!v) return std::nullopt;
-            char* end = nullptr;
-            o.seconds = std::strtod(v->c_str(), &end);
-            if (end == v->c_str() || *end || o.seconds < 0) {
-                error = "--seconds needs a number of seconds, not \"" + *v + "\"";
+            if (!ParseDecimal(*v, 0.0, kMaxRunSeconds, o.seconds)) {
+                error = "--seconds needs a number of seconds from 0 to 100000, not \"" + *v + "\"";
                 return std::nullopt;
             }
         } else if (a == "--seed") {
@@ -98,25 +142,32 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--events") {
             auto v = value();
             if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = "--events needs a file or \"-\", not an empty text";
+                return std::nullopt;
+            }
             o.events = *v;
         } else if (a == "--verbose") {
             o.verbose = true;
         } else if (a == "--script") {
             auto v = value();
             if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = "--script needs a file, not an empty text";
+                return std::nullopt;
+            }
             o.script = *v;
         } else if (a == "--autoplay") {
             o.autoplay = true;
         } else if (a == "--levels") {
             auto v = value();
             if (!v) return std::nullopt;
-            int levels = 0;
-            auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), levels);
-            if (ec != std::errc() || p != v->data() + v->size() || levels < 1) {
-                error = "--levels needs a whole number of at least 1, not \"" + *v + "\"";
+            long long levels = 0;
+            if (!ParseWhole(*v, 1, 1000000, levels)) {
+                error = "--levels needs a whole number from 1 to 1000000, not \"" + *v + "\"";
                 return std::nullopt;
             }
-            o.levels = levels;
+            o.levels = static_cast<int>(levels);
         } else if (a == "--level-code") {
             auto v = value();
             if (!v) return std::nullopt;
@@ -130,10 +181,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--ad-fill" || a == "--ad-latency") {
             auto v = value();
             if (!v) return std::nullopt;
-            char* end = nullptr;
-            const double x = std::strtod(v->c_str(), &end);
             const bool fill = a == "--ad-fill";
-            if (end == v->c_str() || *end || !std::isfinite(x) || x < 0 || x > (fill ? 1.0 : 600.0)) {
+            double x = 0.0;
+            if (!ParseDecimal(*v, 0.0, fill ? 1.0 : 600.0, x)) {
                 error =
                     a + (fill ? " needs a share from 0 to 1" : " needs seconds from 0 to 600") + ", not \"" + *v + "\"";
                 return std::nullopt;

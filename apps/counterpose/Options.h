@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace app {
@@ -27,6 +28,15 @@ struct Options {
     std::string caFile;            ///< --ca-file FILE: trusted roots (PEM) instead of the system's
     bool help = false;
 };
+
+/// The longest run the command line takes, in game seconds (about 28 hours): a longer one never ends in practice.
+constexpr double kMaxRunSeconds = 100000.0;
+
+/// Reads `text` as a plain decimal number ("12", "-0.5", "2e3"): the whole text, no spaces, no hex, no
+/// inf or nan, finite and within [lo, hi]. False, and `out` untouched, otherwise.
+bool ParseDecimal(std::string_view text, double lo, double hi, double& out);
+/// The same for a whole number in decimal digits (a leading "-" only where lo < 0).
+bool ParseWhole(std::string_view text, long long lo, long long hi, long long& out);
 
 /// Parses argv; on a bad command line returns nothing and fills `error`.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);

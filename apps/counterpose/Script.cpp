@@ -1,19 +1,24 @@
 #include "apps/counterpose/Script.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <sstream>
+
+#include "apps/counterpose/Options.h"
 
 namespace app {
 namespace {
 
-bool ParseNumber(const std::string& word, float& out) {
-    if (word.empty()) return false;
-    char* end = nullptr;
-    out = std::strtof(word.c_str(), &end);
-    return end && *end == '\0' && std::isfinite(out);
+// Screen points lie within a few thousand pixels; this leaves room for drags past the edge.
+constexpr double kMaxPixels = 100000.0;
+
+bool ParseNumber(const std::string& word, double lo, double hi, float& out) {
+    double value = 0.0;
+    if (!ParseDecimal(word, lo, hi, value)) return false;
+    out = static_cast<float>(value);
+    return true;
 }
+bool ParsePixels(const std::string& word, float& out) { return ParseNumber(word, -kMaxPixels, kMaxPixels, out); }
+bool ParseSeconds(const std::string& word, float& out) { return ParseNumber(word, 0.0, kMaxRunSeconds, out); }
 
 }  // namespace
 
@@ -48,11 +53,11 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
                 const auto& names = ScriptTargetNames();
                 return std::find(names.begin(), names.end(), c.target) != names.end();
             }
-            return w.size() == at + 2 && ParseNumber(w[at], c.point.x) && ParseNumber(w[at + 1], c.point.y);
+            return w.size() == at + 2 && ParsePixels(w[at], c.point.x) && ParsePixels(w[at + 1], c.point.y);
         };
         if (verb == "wait") {
             c.kind = ScriptCommand::Kind::Wait;
-            if (w.size() != 2 || !ParseNumber(w[1], c.seconds) || c.seconds < 0) return fail("wait needs seconds");
+            if (w.size() != 2 || !ParseSeconds(w[1], c.seconds)) return fail("wait needs seconds from 0 to 100000");
         } else if (verb == "wait-for") {
             c.kind = ScriptCommand::Kind::WaitFor;
             if (w.size() != 2) return fail("wait-for needs one event name");
@@ -63,13 +68,13 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
                 return fail(verb + " needs X Y or one of @help @hand @foot @next @skip @vibration @sound @ad_close");
         } else if (verb == "move") {
             c.kind = ScriptCommand::Kind::Move;
-            bool ok = (w.size() == 3 || w.size() == 4) && ParseNumber(w[1], c.point.x) && ParseNumber(w[2], c.point.y);
-            if (ok && w.size() == 4) ok = ParseNumber(w[3], c.seconds) && c.seconds >= 0;
+            bool ok = (w.size() == 3 || w.size() == 4) && ParsePixels(w[1], c.point.x) && ParsePixels(w[2], c.point.y);
+            if (ok && w.size() == 4) ok = ParseSeconds(w[3], c.seconds);
             if (!ok) return fail("move needs DX DY [S]");
         } else if (verb == "move-to") {
             c.kind = ScriptCommand::Kind::MoveTo;
-            bool ok = (w.size() == 3 || w.size() == 4) && ParseNumber(w[1], c.point.x) && ParseNumber(w[2], c.point.y);
-            if (ok && w.size() == 4) ok = ParseNumber(w[3], c.seconds) && c.seconds >= 0;
+            bool ok = (w.size() == 3 || w.size() == 4) && ParsePixels(w[1], c.point.x) && ParsePixels(w[2], c.point.y);
+            if (ok && w.size() == 4) ok = ParseSeconds(w[3], c.seconds);
             if (!ok) return fail("move-to needs X Y [S]");
         } else if (verb == "release") {
             c.kind = ScriptCommand::Kind::Release;

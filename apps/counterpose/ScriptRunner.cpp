@@ -14,6 +14,17 @@ void ScriptRunner::OnEvent(const nlohmann::json& event) {
     if (event.contains("event") && event["event"].is_string()) events_.push_back(event["event"].get<std::string>());
 }
 
+bool ScriptRunner::Finished() const {
+    return status_ == Status::Done || (next_ >= commands_.size() && moveFramesLeft_ == 0 && !tapReleasePending_);
+}
+
+int ScriptRunner::PendingLine() const {
+    if (Finished()) return 0;
+    // A running move or a tap's release belongs to the command before `next_`.
+    const size_t at = moveFramesLeft_ > 0 || tapReleasePending_ ? next_ - 1 : next_;
+    return at < commands_.size() ? commands_[at].line : 0;
+}
+
 bool ScriptRunner::ResolvePoint(const ScriptCommand& c, glm::vec2& out) {
     if (c.target.empty()) {
         out = c.point;

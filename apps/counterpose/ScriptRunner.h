@@ -27,6 +27,10 @@ public:
     Status Step(double now);
     /// Hands the runner every event (wait-for matches them).
     void OnEvent(const nlohmann::json& event);
+    /// Every command has been played (a move's last step and a tap's release too).
+    bool Finished() const;
+    /// The file line of the first command not yet played to its end (0 when finished).
+    int PendingLine() const;
     /// Why the run failed.
     const std::string& Error() const { return error_; }
 

@@ -1,5 +1,7 @@
 #include "apps/counterpose/WindowRunner.h"
 
+#include "apps/counterpose/Options.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -152,13 +154,17 @@ bool ParseScreenshotAt(const std::vector<std::string>& args, size_t& i, std::vec
         error = "--screenshot-at needs a time in seconds and a file";
         return false;
     }
-    char* end = nullptr;
-    float seconds = std::strtof(args[i + 1].c_str(), &end);
-    if (end == args[i + 1].c_str() || *end != '\0' || seconds < 0.0f) {
-        error = "--screenshot-at: bad time '" + args[i + 1] + "'";
+    // The run waits for its last shot: a time past any run's end would never let it finish.
+    double seconds = 0.0;
+    if (!ParseDecimal(args[i + 1], 0.0, kMaxRunSeconds, seconds)) {
+        error = "--screenshot-at needs a game time from 0 to 100000 seconds, not \"" + args[i + 1] + "\"";
         return false;
     }
-    shots.push_back({seconds, args[i + 2]});
+    if (args[i + 2].empty()) {
+        error = "--screenshot-at needs a file, not an empty text";
+        return false;
+    }
+    shots.push_back({static_cast<float>(seconds), args[i + 2]});
     i += 3;
     return true;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "apps/counterpose/AutoplayBot.h"
+#include "apps/counterpose/EventsFile.h"
 #include "apps/counterpose/GameSession.h"
 #include "apps/counterpose/HeadlessRunner.h"
 #include "apps/counterpose/Options.h"
@@ -72,15 +73,16 @@ bool TakeWindowOptions(std::vector<std::string>& args, WindowOptions& out, std::
             }
             const std::string& v = args[i + 1];
             if (a == "--msaa") {
-                if (!ParseInt(v, out.msaa) || out.msaa < 0) {
-                    error = "--msaa needs a number of samples, not \"" + v + "\"";
+                if (!ParseInt(v, out.msaa) || out.msaa < 0 || out.msaa > 16) {
+                    error = "--msaa needs a number of samples from 0 to 16, not \"" + v + "\"";
                     return false;
                 }
             } else {
                 size_t x = v.find('x');
                 if (x == std::string::npos || !ParseInt(v.substr(0, x), out.width) ||
-                    !ParseInt(v.substr(x + 1), out.height) || out.width < 64 || out.height < 64) {
-                    error = "--window-size needs WIDTHxHEIGHT, not \"" + v + "\"";
+                    !ParseInt(v.substr(x + 1), out.height) || out.width < 64 || out.height < 64 || out.width > 16384 ||
+                    out.height > 16384) {
+                    error = "--window-size needs WIDTHxHEIGHT, each from 64 to 16384, not \"" + v + "\"";
                     return false;
                 }
             }
@@ -194,9 +196,7 @@ int RunWindowed(const app::Options& options, app::WindowRunner& runner) {
         exitCode = std::max(scriptFailed ? 1 : code, session.Finish(options));
     }
     engine::Pointer::Reset();
-    engine::Events::Close();
-    engine::LogFile::Close();
-    return exitCode;
+    return std::max(exitCode, app::CloseRun());
 }
 
 }  // namespace
@@ -249,7 +249,8 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr, "counterpose: cannot open a window (%s); running headless\n", runner.Error().c_str());
         }
-        engine::Events::Close();  // RunHeadless opens it again
+        std::string ignored;
+        app::EventsFile::Close(ignored);  // RunHeadless opens it again
         return app::RunHeadless(*options);
     }
     return RunWindowed(*options, *runner.Value());

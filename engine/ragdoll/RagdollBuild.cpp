@@ -35,6 +35,8 @@ Ragdoll::Ragdoll(PhysicsWorld& world, RagdollDef def) : world_(world), def_(std:
 
 Ragdoll::~Ragdoll() {
     for (auto& m : muscles_) world_.DestroyBody(m.body);  // joints go with their bodies
+    // The world outlives the level; its rule for this ragdoll's group would stay behind, one per fighter built.
+    if (built_) world_.SetGroupSelfCollision(def_.group, true);
 }
 
 bool Ragdoll::Initiate() {

@@ -17,7 +17,8 @@ public:
                                    bool returnsText) = 0;
 };
 
-/// The desktop bridge: no plug-in exists, so every call does nothing; calls are kept for inspection.
+/// The desktop bridge: no plug-in exists, so every call does nothing; the last kKeptCalls calls are kept for
+/// inspection (a run of a thousand levels must not keep every vibration).
 class DesktopBridge final : public NativeBridge {
 public:
     struct Call {
@@ -25,11 +26,13 @@ public:
         std::vector<std::string> args;
         bool returnsText = true;  ///< whether the method was asked for a String (else void)
     };
+    static constexpr size_t kKeptCalls = 64;
     std::string CallStatic(const std::string& method, const std::vector<std::string>& args, bool returnsText) override {
+        if (calls.size() >= kKeptCalls) calls.erase(calls.begin());
         calls.push_back({method, args, returnsText});
         return "";
     }
-    std::vector<Call> calls;
+    std::vector<Call> calls;  ///< oldest first
 };
 
 /// The game's one door to the app's Android plug-in, class "io.ketu.Native.NativeCall".

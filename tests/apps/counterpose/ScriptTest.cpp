@@ -35,7 +35,10 @@ TEST(ScriptTest, ParsesEveryCommandAndSkipsComments) {
 }
 
 TEST(ScriptTest, RejectsBadLinesWithTheirNumber) {
-    const char* bad[] = {"jump 1 2", "press 1", "tap @elbow", "wait", "wait -1", "move 1", "release 3", "press x y"};
+    const char* bad[] = {"jump 1 2",  "press 1",    "tap @elbow",  "wait",         "wait -1",      "move 1",
+                         "release 3", "press x y",  "wait 0x10",   "wait 1e30",    "wait 100001",  "wait 5s",
+                         "wait +1",   "wait 1e",    "wait .",      "press 1e9 0",  "move 1 2 1e6", "move 0x1 2",
+                         "wait nan",  "wait 1.2.3", "press 1,5 2", "move 1 2 -0.5"};
     for (const char* line : bad) {
         std::string error;
         EXPECT_FALSE(app::ParseScript(std::string("wait 1\n") + line + "\n", error)) << line;
@@ -73,6 +76,50 @@ TEST(ScriptTest, OptionsTakeScriptOrAutoplayWithLevels) {
     EXPECT_FALSE(app::ParseOptions({"--script", "a.txt", "--autoplay"}, error));
     EXPECT_FALSE(app::ParseOptions({"--levels", "2"}, error));
     EXPECT_FALSE(app::ParseOptions({"--autoplay", "--levels", "0"}, error));
+}
+
+TEST(ScriptTest, DecimalNumbersAreTheWholeTextFiniteAndInRange) {
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    };
+    const Case cases[] = {
+        {"12", true, 12.0},   {"-0.5", true, -0.5}, {".5", true, 0.5},  {"5.", true, 5.0}, {"2e1", true, 20.0},
+        {"1E-2", true, 0.01}, {"100", true, 100.0}, {"", false, 0},     {" 5", false, 0},  {"5 ", false, 0},
+        {"0x10", false, 0},   {"inf", false, 0},    {"-inf", false, 0}, {"nan", false, 0}, {"1e309", false, 0},
+        {"101", false, 0},    {"-101", false, 0},   {"+5", false, 0},   {"1e", false, 0},  {"e5", false, 0},
+        {".", false, 0},      {"-", false, 0},      {"1..2", false, 0}, {"1e+", false, 0}, {"5\n", false, 0},
+        {"1,5", false, 0},
+    };
+    for (const Case& c : cases) {
+        double out = -7.0;
+        EXPECT_EQ(app::ParseDecimal(c.text, -100.0, 100.0, out), c.ok) << '"' << c.text << '"';
+        EXPECT_DOUBLE_EQ(out, c.ok ? c.value : -7.0) << '"' << c.text << '"';
+    }
+}
+
+TEST(ScriptTest, OptionsRefuseEmptyNamesAndNumbersOutOfRange) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--data-dir", ""},
+        {"--events", ""},
+        {"--script", ""},
+        {"--seconds", "100001"},
+        {"--seconds", "-0.1"},
+        {"--seconds", "1e-400x"},
+        {"--levels", "1000001", "--autoplay"},
+        {"--levels", " 2", "--autoplay"},
+    };
+    for (const auto& args : bad) {
+        std::string error;
+        EXPECT_FALSE(app::ParseOptions(args, error)) << args[0] << " " << args[1];
+        EXPECT_EQ(error.rfind(args[0], 0), 0u) << error;
+    }
+    std::string error;
+    auto o = app::ParseOptions({"--seconds", "100000", "--data-dir", "d"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->seconds, 100000.0);
+    EXPECT_EQ(o->dataDir, "d");
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ TEST(WindowRunnerTest, ParsesScreenshotAt) {
     EXPECT_FLOAT_EQ(shots[0].seconds, 2.5f);
     EXPECT_EQ(shots[0].file, "a.png");
     EXPECT_FALSE(ParseScreenshotAt(args, i, shots, error));
-    EXPECT_NE(error.find("bad time"), std::string::npos);
+    EXPECT_NE(error.find("needs a game time"), std::string::npos) << error;
     size_t j = 1;
     error.clear();
     EXPECT_FALSE(ParseScreenshotAt(args, j, shots, error));

@@ -65,5 +65,21 @@ TEST(RagdollContact, TwoFiguresPressedTogetherReportEveryStepWithTheRightBodiesA
     std::printf("pressed: %.1f touching bone pairs per step\n", double(pairsSeen) / 150.0);
 }
 
+TEST(RagdollContact, AGonesRagdollLeavesNoSelfCollisionRuleForItsGroup) {
+    // The world outlives every fighter: a rule left per ragdoll built would pile up level after level.
+    FigureScene scene({.gravity = {0, 0, 0}});
+    const int f = scene.AddFigure({.position = {0, 1, 0}});
+    const uint32_t group = static_cast<uint32_t>(f + 1);
+    scene.figures[size_t(f)].ragdoll.reset();
+    const auto make = [&](float x) {
+        return scene.world.CreateBody(
+            {.position = {x, 3, 5}, .group = group, .collider = {.radius = 0.2f, .height = 1.0f}});
+    };
+    make(0.0f);
+    const BodyId b = make(0.3f);
+    for (int i = 0; i < 10; ++i) scene.world.Step();
+    EXPECT_GT(scene.world.GetPose(b).position.x, 0.31f) << "two bodies of the group push each other apart again";
+}
+
 }  // namespace
 }  // namespace engine::test

@@ -113,6 +113,14 @@ TEST_F(GlobalHandleTest, DelayCallOwnerRules) {
     EXPECT_EQ(once, 1);
 }
 
+TEST(DesktopBridgeTest, KeepsOnlyTheLastCallsOfALongRun) {
+    DesktopBridge bridge;
+    for (int i = 0; i < 1000; ++i) bridge.CallStatic("PhoneVibration", {std::to_string(i)}, true);
+    ASSERT_EQ(bridge.calls.size(), DesktopBridge::kKeptCalls);
+    EXPECT_EQ(bridge.calls.front().args, (std::vector<std::string>{std::to_string(1000 - DesktopBridge::kKeptCalls)}));
+    EXPECT_EQ(bridge.calls.back().args, (std::vector<std::string>{"999"}));
+}
+
 TEST_F(GlobalHandleTest, VibrationSwitchIsPersistent) {
     StartGame();
     RunSeconds(0.05f);
