@@ -32,6 +32,20 @@ int AdsFlag() {
     return showAD;
 }
 
+// A run killed mid-download leaves its temporary file beside the final name; the next attempt clears it.
+void RemoveStaleParts(const std::string& savePath) {
+    const std::filesystem::path target(savePath);
+    const std::string prefix = target.filename().string() + ".part-";
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(target.parent_path(), ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        if (it->path().filename().string().rfind(prefix, 0) == 0) {
+            std::error_code removeError;
+            std::filesystem::remove(it->path(), removeError);
+        }
+    }
+}
+
 }  // namespace
 
 void SelfADController::Awake() {
@@ -89,6 +103,7 @@ engine::Routine SelfADController::DownloadMp4(std::string Url, std::string SaveP
     if (FileExists(SavePath) || !PromoBuiltInClip(clipFolder, SavePath).empty()) co_return;
     // A list rebuilt while a download runs must not start a second one to the same file.
     if (!downloading_.insert(SavePath).second) co_return;
+    RemoveStaleParts(SavePath);
     engine::Log("DownLoadMp4:" + Url);
     // Written beside the final name and renamed when whole: a broken transfer leaves no file.
     engine::net::HttpRequest request = engine::net::HttpRequest::GetToFile(Url, SavePath, kDownloadTimeoutSeconds);

@@ -15,6 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -326,6 +331,55 @@ TEST_F(SelfADControllerTest, ADownloadStoppedHalfWayLeavesNoFileUnderItsName) {
     }
 }
 
+TEST_F(SelfADControllerTest, AGameKilledMidDownloadLeavesNoFileUnderItsNameAndTheNextRunFetchesItWhole) {
+    HalfVideoServer half(pki, false);
+    StartGame();
+    RunSeconds(0.1f);
+    engine::Prefs::SetString(SelfADController::kSelfGameDataKey, List({Element("half", half.Url())}));
+    engine.reset();
+    // The game itself, restoring that list, killed while the video is half-way.
+    const std::string dataDir = dir.Path();
+    const std::string ca = pki.files.caFile;
+    std::vector<std::string> args = {COUNTERPOSE_BIN, "--headless", "--autoplay", "--seconds", "600", "--seed", "1",
+                                     "--data-dir",    dataDir,      "--ca-file",  ca};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string output = serverData.File("game.log");
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, COUNTERPOSE_BIN, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    bool partial = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!partial && std::chrono::steady_clock::now() < deadline) {
+        for (auto& f : VideoFiles()) {
+            std::error_code ec;
+            partial = partial || (f.rfind("half.mp4.part-", 0) == 0 && fs::file_size(dir.File(f), ec) > 0);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(partial) << "no partial download appeared; the game said:\n" << ReadAll(output).substr(0, 4000);
+    EXPECT_FALSE(fs::exists(dir.File("half.mp4")));
+
+    // The next run gets the whole video and clears what the killed one left.
+    fs::copy_file(videotest::Fixture("small.mp4"), videos.File("half.mp4"));
+    StartServer();
+    engine::BuildSettings::SetPromoServerUrl("");  // only the stored list this time
+    engine::Prefs::Reload();
+    engine::Prefs::SetString(SelfADController::kSelfGameDataKey, List({Element("half", VideoUrl("half.mp4"))}));
+    StartGame();
+    ASSERT_TRUE(RunUntil([&] { return fs::exists(dir.File("half.mp4")) && Idle(); }));
+    EXPECT_EQ(ReadAll(dir.File("half.mp4")), ReadAll(videos.File("half.mp4")));
+    EXPECT_EQ(VideoFiles(), std::vector<std::string>{"half.mp4"});
+}
+
 /// An HTTPS promotion endpoint on 127.0.0.1 that answers with a fixed body and status.
 class CannedPromo {
 public:
@@ -363,6 +417,7 @@ struct ReplyCase {
     bool stored;      // the reply becomes "SelfGameData"
     int entries;      // the list afterwards (3: the list in use stays)
     const char* log;  // a line that starts so; nullptr: nothing is dropped
+    friend void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SelfADControllerReplies : public SelfADControllerTest, public ::testing::WithParamInterface<ReplyCase> {};
