@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "GameWindow.h"
-#include "ads/PromoPlacement.h"
+#include "ads/SelfADController.h"
 #include "ads/SelfGameAD.h"
 #include "content/ads/PromoTemplates.h"
 #include "engine/render/UiLayer.h"
@@ -130,9 +130,9 @@ void BM_PlayScreenFrame(benchmark::State& state) {
         return;
     }
     const bool videoOn = state.range(0) != 0;
-    auto* placement = dynamic_cast<PromoPlacement*>(GlobalHandle::PromoLayer());
+    auto* placement = dynamic_cast<SelfADController*>(GlobalHandle::SelfADController());
     if (!placement) {
-        state.SkipWithError("no promotion placement on the hub");
+        state.SkipWithError("no SelfADController on the hub");
         return;
     }
     // The first level's view, placed again for the "on" run (a removal takes it away).

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <utility>
 
-#include "ads/PromoPlacement.h"
+#include "ads/SelfADController.h"
 #include "ads/SelfGameAD.h"
 #include "content/AssetPath.h"
 #include "content/ui/UiBuilder.h"
@@ -87,10 +87,11 @@ engine::Template SelfGameADTemplate(std::string clipFolder) {
     }};
 }
 
-PromoPlacement* AddPromoChild(engine::Scene& scene, engine::Transform& hub) {
-    return scene.CreateGameObject("SelfAD", &hub)->AddComponent<PromoPlacement>([](PromoPlacement& p) {
-        p.AdShowObj = SelfGameADTemplate();
-        p.defaultData = ReadDefaultData();
+SelfADController* AddPromoChild(engine::Scene& scene, engine::Transform& hub) {
+    return scene.CreateGameObject("SelfAD", &hub)->AddComponent<SelfADController>([](SelfADController& c) {
+        c.AdShowObj = SelfGameADTemplate();
+        c.defaultData = ReadDefaultData();
+        c.clipFolder = PromoClipFolder();
     });
 }
 

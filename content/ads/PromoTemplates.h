@@ -4,7 +4,7 @@
 
 #include "engine/core/Scene.h"
 
-class PromoPlacement;
+class SelfADController;
 
 namespace content {
 
@@ -16,7 +16,8 @@ std::string PromoClipFolder();
 /// centred on its anchor.
 engine::Template SelfGameADTemplate(std::string clipFolder = PromoClipFolder());
 
-/// The hub's "SelfAD" child: the placement with the view template and the built-in default list.
-PromoPlacement* AddPromoChild(engine::Scene& scene, engine::Transform& hub);
+/// The hub's "SelfAD" child: the promotion controller with the view template, the built-in default list
+/// and the built-in clips.
+SelfADController* AddPromoChild(engine::Scene& scene, engine::Transform& hub);
 
 }  // namespace content

@@ -63,6 +63,10 @@ bool IsValidPackageName(std::string_view name) {
 }
 
 std::optional<PromoList> ReadPromoData(std::string_view base64, const std::string& dataFolder) {
+    if (base64.size() > kMaxPromoDataBytes) {
+        engine::Log("promotion data: over " + std::to_string(kMaxPromoDataBytes) + " bytes");
+        return std::nullopt;
+    }
     std::optional<std::string> text = Tools::Base64Decode(base64);
     if (!text) {
         engine::Log("promotion data: not valid Base64");
@@ -83,7 +87,11 @@ std::optional<PromoList> ReadPromoData(std::string_view base64, const std::strin
         if (!element.is_object()) continue;
         const std::string url = Member(element, "URL");
         if (url.find(".mp4") == std::string::npos) continue;
-        const std::string file = PromoFileName(url);
+        if (list.adList.size() == kMaxPromoEntries) {
+            engine::Log("promotion data: games after the first " + std::to_string(kMaxPromoEntries) + " left out");
+            break;
+        }
+        const std::string file = url.size() <= kMaxPromoUrlBytes ? PromoFileName(url) : std::string();
         if (file.empty()) {
             engine::Log("promotion data: skipped an entry whose video address has no plain file name");
             continue;
@@ -92,6 +100,7 @@ std::optional<PromoList> ReadPromoData(std::string_view base64, const std::strin
                                .StoreApp = Member(element, "PackageID"),
                                .ADWord = Member(element, "ADWord"),
                                .ADVideo = dataFolder + "/" + file});
+        list.urls.push_back(url);
     }
     return list;
 }

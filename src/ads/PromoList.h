@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,11 +14,18 @@ struct PromoEntry {
     std::string ADVideo;   ///< local path: data folder + "/" + the video address's file name
 };
 
-/// The promoted games in display order. Whoever keeps the list (restored, refreshed from the
-/// promotion server) fills `adList`; until then it holds the built-in default.
+/// Promotion data as read: the promoted games in display order and, for each, its video's address.
 struct PromoList {
     std::vector<PromoEntry> adList;
+    std::vector<std::string> urls;  ///< urls[i] is where adList[i]'s video comes from
 };
+
+/// Promotion data larger than this is not ours (the built-in list is a few kilobytes).
+inline constexpr std::size_t kMaxPromoDataBytes = 256 * 1024;
+/// Games read from one list at most; the rest are left out.
+inline constexpr std::size_t kMaxPromoEntries = 64;
+/// A video address longer than this leaves its entry out.
+inline constexpr std::size_t kMaxPromoUrlBytes = 2048;
 
 /// Preference key of the index of the next game to show.
 inline constexpr const char* kSelfGameShowADKey = "SelfGameShowAD";
@@ -25,9 +33,9 @@ inline constexpr const char* kSelfGameShowADKey = "SelfGameShowAD";
 inline constexpr const char* kStoreLinkPrefix = "market://details?id=";
 
 /// Reads promotion data (Base64 of a UTF-8 JSON object with "State" and "data"): std::nullopt when it
-/// is not Base64 or not a JSON object; an empty list when "State" is not "0" or "data" is not an
-/// array. An element is left out (and logged) when its "URL" lacks ".mp4" or does not end in a plain
-/// file name. Local paths are `dataFolder` + "/" + that name.
+/// is not Base64, not a JSON object or over kMaxPromoDataBytes; an empty list when "State" is not "0" or
+/// "data" is not an array. An element is left out (and logged) when its "URL" lacks ".mp4", is too long
+/// or does not end in a plain file name. Local paths are `dataFolder` + "/" + that name.
 std::optional<PromoList> ReadPromoData(std::string_view base64, const std::string& dataFolder);
 
 /// The file name of an address: its last "/"-separated segment, without query or fragment; "" unless it

@@ -6,8 +6,9 @@ namespace engine {
 class RectTransform;
 }
 
-/// What the play screen asks of the promotion: place the view on a panel, take it away again. The
-/// component on the hub's "SelfAD" child implements it (the screen needs nothing else of it).
+/// What the play screen asks of the promotion: place the view on a panel, take it away again.
+/// SelfADController, on the hub's "SelfAD" child, implements it; the hub and the screen, in a library
+/// below the promotion's, see it only through this.
 class PromoShowLayer : public engine::Component {
 public:
     /// Places the promotion view on `adParent` with its anchor at (`xPos`, `yPos`) of the parent, when

@@ -84,8 +84,8 @@ void GamePanel::Start() {
     UpdateVibrationState();
     UpdateSoundState();
     SetShown(handTrans.Get(), false);
-    if (PromoShowLayer* promo = GlobalHandle::PromoLayer()) {
-        promo->RegADShowLayer(gameObject().GetComponent<engine::RectTransform>(), 0.15f, 0.68f);
+    if (PromoShowLayer* selfAD = GlobalHandle::SelfADController()) {
+        selfAD->RegADShowLayer(gameObject().GetComponent<engine::RectTransform>(), 0.15f, 0.68f);
     }
     if (::AD* ad = GlobalHandle::AD()) ad->ShowBannerAD();
     GlobalHandle::PlayEffect(&Sound::LevelOneStart);
@@ -147,7 +147,7 @@ void GamePanel::Btn_ClickToHelp() {
     if (gameController) gameController->ToHelpHimeFight(ready);
     ClearTouchCalls();
     Delay(2.3f, ready, this, *this);
-    if (PromoShowLayer* promo = GlobalHandle::PromoLayer()) promo->RemoveADLayer();
+    if (PromoShowLayer* selfAD = GlobalHandle::SelfADController()) selfAD->RemoveADLayer();
     engine::Events::Emit("help");
 }
 

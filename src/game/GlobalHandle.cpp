@@ -76,9 +76,9 @@ T* GlobalHandle::Lookup(engine::Ref<T>& cache, const char* childName) {
     return hub ? Lookup(hub->gameAD, "AD") : nullptr;
 }
 
-PromoShowLayer* GlobalHandle::PromoLayer() {
+PromoShowLayer* GlobalHandle::SelfADController() {
     GlobalHandle* hub = Instance();
-    return hub ? Lookup(hub->promoLayer, "SelfAD") : nullptr;
+    return hub ? Lookup(hub->selfAD, "SelfAD") : nullptr;
 }
 
 void GlobalHandle::ShowTip(const std::string& tipString, std::function<void()> removeCall) {

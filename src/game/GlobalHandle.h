@@ -28,8 +28,9 @@ public:
     static ::PlatformMessage* PlatformMessage();
     static ::Sound* Sound();
     static ::AD* AD();
-    /// The promotion's placement on the "SelfAD" child (the view the play screen places and removes).
-    static PromoShowLayer* PromoLayer();
+    /// The cross-promotion on the "SelfAD" child, seen through what the play screen asks of it (the
+    /// promotion library stands above this one).
+    static PromoShowLayer* SelfADController();
     static ::Web* Web();
     /// The text for `Key` in the device language.
     static std::string GetLocalLanguage(const std::string& Key);
@@ -43,7 +44,7 @@ public:
     engine::Ref<::SQL> gameSQL;
     engine::Ref<::Web> gameWeb;
     engine::Ref<::PlatformMessage> platformMessage;
-    engine::Ref<PromoShowLayer> promoLayer;
+    engine::Ref<PromoShowLayer> selfAD;
     /// Ads setting: 0 not yet known, 1 full-screen ads are shown, -1 never.
     int needShowAD = 0;
 

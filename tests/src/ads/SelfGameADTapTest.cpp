@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/PromoLink.h"
-#include "ads/PromoPlacement.h"
+#include "ads/SelfADController.h"
 #include "ads/SelfGameAD.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
@@ -16,7 +16,7 @@ namespace {
 class SelfGameADTap : public scenario::ScenarioFixture {
 protected:
     SelfGameAD* View() {
-        auto* placement = dynamic_cast<PromoPlacement*>(GlobalHandle::PromoLayer());
+        auto* placement = dynamic_cast<SelfADController*>(GlobalHandle::SelfADController());
         return placement ? placement->currentAD.Get() : nullptr;
     }
     /// "tap X Y" on the centre of the view's pressable plate, in screen pixels.

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/PromoLink.h"
-#include "ads/PromoPlacement.h"
+#include "ads/SelfADController.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Prefs.h"
 #include "engine/ui/Button.h"
@@ -26,9 +26,9 @@ namespace {
 
 class SelfGameADTest : public testsupport::GameFixture {
 protected:
-    PromoPlacement* Placement() { return dynamic_cast<PromoPlacement*>(GlobalHandle::PromoLayer()); }
+    SelfADController* Placement() { return dynamic_cast<SelfADController*>(GlobalHandle::SelfADController()); }
     SelfGameAD* View() {
-        PromoPlacement* p = Placement();
+        SelfADController* p = Placement();
         return p ? p->currentAD.Get() : nullptr;
     }
     GamePanel* Panel() {
@@ -54,7 +54,7 @@ protected:
     }
     /// The next placement runs with `entries` and shows the entry at `turn`.
     void UseList(std::vector<PromoEntry> entries, int turn) {
-        Placement()->promo.adList = std::move(entries);
+        Placement()->adList = std::move(entries);
         Placement()->currentShowAD = turn;
         Reload();
         RunSeconds(0.1f);
