@@ -73,7 +73,8 @@ engine::Routine SelfADController::RequestWebAD() {
                               {"GameID", GameKey},
                               {"MD5", Web::Sign(T, "", engine::BuildSettings::kPromoSignSuffix)}};
     engine::net::HttpRequest request = engine::net::HttpRequest::PostForm(webUrl, form);
-    co_await request.Finished();
+    engine::WaitUntil finished = request.Finished();
+    co_await finished;
     const engine::net::HttpResult& result = request.Result();
     if (!result.ok) {
         // No network: the list in use stays.
@@ -107,7 +108,8 @@ engine::Routine SelfADController::DownloadMp4(std::string Url, std::string SaveP
     engine::Log("DownLoadMp4:" + Url);
     // Written beside the final name and renamed when whole: a broken transfer leaves no file.
     engine::net::HttpRequest request = engine::net::HttpRequest::GetToFile(Url, SavePath, kDownloadTimeoutSeconds);
-    co_await request.Finished();
+    engine::WaitUntil finished = request.Finished();
+    co_await finished;
     downloading_.erase(SavePath);
     // A failed one is tried again at the next rebuild of the list.
     if (!request.Result().ok) engine::Log("SelfADController: download failed: " + request.Result().error);
