@@ -17,6 +17,7 @@
 #include "apps/counterpose/WindowRunner.h"
 #include "content/HubTemplate.h"
 #include "content/PlayScene.h"
+#include "engine/assets/AssetFS.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
@@ -230,6 +231,16 @@ int main(int argc, char** argv) {
         auto probe = app::WindowRunner::Create(def);
         if (!probe) std::fprintf(stderr, "counterpose: no window: %s\n", probe.Error().c_str());
         return probe ? 0 : 1;
+    }
+
+    // The assets first: the catalogue check below already reads them.
+    if (!options->assets.empty()) {
+        auto assets = engine::assets::Open(options->assets);
+        if (!assets) {
+            std::fprintf(stderr, "counterpose: --assets: %s\n", assets.Error().c_str());
+            return 2;
+        }
+        engine::assets::Mount(std::move(assets.Value()));
     }
 
     if (options->levelCode && !content::PlayableLevelCode(*options->levelCode)) {
