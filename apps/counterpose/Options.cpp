@@ -50,7 +50,8 @@ const char* Usage() {
            "  --ca-file FILE    trust the certificates in FILE (PEM) instead of the system's, e.g. the devserver's\n"
            "                    ca.pem; certificates are always checked\n"
            "  --assets PATH     read the assets from PATH, a packed archive (build/assets.zip) or its folder\n"
-           "                    (build/assets-pack), instead of the source tree\n";
+           "                    (build/assets-pack), or FILE!/FOLDER inside an archive (the APK's base.apk!/assets),\n"
+           "                    instead of the source tree\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {

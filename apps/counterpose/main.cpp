@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#ifdef CP_SDL_MAIN
+#include <SDL_main.h>
+#endif
+
 #include "apps/counterpose/AutoplayBot.h"
 #include "apps/counterpose/GameSession.h"
 #include "apps/counterpose/HeadlessRunner.h"
@@ -32,6 +36,12 @@
 #include "game/FightFeedback.h"
 #include "game/GameDefine.h"
 #include "game/GlobalHandle.h"
+
+namespace app {
+#ifdef CP_SDL_MAIN
+void InstallAndroidServices();
+#endif
+}  // namespace app
 
 namespace {
 
@@ -206,6 +216,9 @@ int main(int argc, char** argv) {
     // One context for the whole run, current before anything reads a setting.
     engine::Context context;
     context.MakeCurrent();
+#ifdef CP_SDL_MAIN
+    app::InstallAndroidServices();
+#endif
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     WindowOptions windowOptions;

@@ -29,6 +29,13 @@ bool UnderMount(const std::string& path, std::string_view& name) {
 
 Result<std::unique_ptr<AssetFS>> Open(const std::string& path) {
     using R = Result<std::unique_ptr<AssetFS>>;
+    // "base.apk!/assets": the folder inside an archive, as the package holds them.
+    if (auto bang = path.find("!/"); bang != std::string::npos) {
+        std::string prefix = path.substr(bang + 2);
+        while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
+        if (prefix.empty()) return OpenArchive(path.substr(0, bang));
+        return OpenArchive(path.substr(0, bang), "", prefix + "/");
+    }
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (std::filesystem::is_directory(status)) return R(OpenFolder(path));

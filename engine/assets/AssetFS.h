@@ -35,7 +35,8 @@ std::unique_ptr<AssetFS> OpenFolder(std::string root);
 /// folder, removed with the backing). Names are looked up under `prefix`: an APK keeps them in "assets/".
 Result<std::unique_ptr<AssetFS>> OpenArchive(const std::string& file, std::string cacheDir = "",
                                              std::string prefix = "");
-/// A folder, or an archive when `path` is a regular file.
+/// A folder, or an archive when `path` is a regular file; "FILE!/FOLDER" is the folder inside the
+/// archive FILE ("base.apk!/assets" on the phone).
 Result<std::unique_ptr<AssetFS>> Open(const std::string& path);
 
 /// Makes `fs` the assets of the process (nullptr: none, paths read from disk as they stand). The game

@@ -154,12 +154,16 @@ TEST(AssetArchive, APackageKeepsTheAssetsUnderAPrefix) {
     testsupport::TempDir dir;
     const std::string apk = dir.File("game.apk");
     ASSERT_TRUE(testsupport::WriteZip(apk, {{"classes.dex", "dex"}, {"assets/stages/a.json", kJson}}));
-    auto fs = engine::assets::OpenArchive(apk, "", "assets/");
-    ASSERT_TRUE(fs) << fs.Error();
-    auto json = fs.Value()->Read("stages/a.json");
-    ASSERT_TRUE(json) << json.Error();
-    EXPECT_EQ(json.Value(), kJson);
-    EXPECT_FALSE(fs.Value()->Exists("classes.dex"));
+    for (const std::string& path : {apk + "!/assets", apk + "!/assets/"}) {
+        auto fs = engine::assets::Open(path);
+        ASSERT_TRUE(fs) << fs.Error();
+        EXPECT_EQ(fs.Value()->Root(), apk);
+        auto json = fs.Value()->Read("stages/a.json");
+        ASSERT_TRUE(json) << json.Error();
+        EXPECT_EQ(json.Value(), kJson);
+        EXPECT_FALSE(fs.Value()->Exists("classes.dex"));
+        EXPECT_FALSE(fs.Value()->Exists("assets/stages/a.json"));
+    }
 }
 
 TEST(AssetOpen, NeitherFolderNorFileFailsNamingThePath) {
