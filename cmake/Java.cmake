@@ -1,5 +1,9 @@
 # Java for the plug-in bridge: javac builds the plug-in classes, jni.h the bridge, libjvm the tests' JVM.
 # The JNI headers and libjvm come from the same JDK as javac (another JDK may sit beside it).
+# On the phone Gradle compiles the Java classes and jni.h comes with the NDK.
+if(ANDROID)
+  return()
+endif()
 find_package(Java 17 REQUIRED COMPONENTS Development)
 include(UseJava)
 if(NOT DEFINED JAVA_HOME AND NOT DEFINED ENV{JAVA_HOME})

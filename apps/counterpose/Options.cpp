@@ -70,7 +70,7 @@ const char* Usage() {
            "                   [--events FILE|-] [--verbose] [--script FILE | --autoplay [--levels N]]\n"
            "                   [--level-code CODE] [--ad-fill RATE] [--ad-latency S]\n"
            "                   [--server URL] [--promo-server URL] [--ca-file FILE]\n"
-           "                   [--has-window] [--help]\n"
+           "                   [--assets PATH] [--has-window] [--help]\n"
            "  --headless        no window: a fixed frame step of 1/60 s\n"
            "  --data-dir DIR    where the save data lives (default $XDG_DATA_HOME/counterpose)\n"
            "  --seconds S       run S seconds of game time (at most 100000), then exit 0\n"
@@ -89,7 +89,10 @@ const char* Usage() {
            "  --server URL      the game server's base address, https://... ending in \"/\" (e.g. make devserver's)\n"
            "  --promo-server URL the promotion endpoint, https://...\n"
            "  --ca-file FILE    trust the certificates in FILE (PEM) instead of the system's, e.g. the devserver's\n"
-           "                    ca.pem; certificates are always checked\n";
+           "                    ca.pem; certificates are always checked\n"
+           "  --assets PATH     read the assets from PATH, a packed archive (build/assets.zip) or its folder\n"
+           "                    (build/assets-pack), or FILE!/FOLDER inside an archive (the APK's base.apk!/assets),\n"
+           "                    instead of the source tree\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -211,6 +214,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             o.caFile = *v;
+        } else if (a == "--assets") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            if (v->empty() || v->size() > 4096) {
+                error = "--assets needs the path of an assets folder or archive";
+                return std::nullopt;
+            }
+            o.assets = *v;
         } else {
             error = "unknown option \"" + a + "\"";
             return std::nullopt;

@@ -26,6 +26,7 @@ struct Options {
     std::string server;            ///< --server URL: the game server's base address instead of the build's
     std::string promoServer;       ///< --promo-server URL: the promotion endpoint instead of the build's
     std::string caFile;            ///< --ca-file FILE: trusted roots (PEM) instead of the system's
+    std::string assets;            ///< --assets PATH: the packed assets (archive or folder) instead of the source tree
     bool help = false;
 };
 

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#ifdef CP_SDL_MAIN
+#include <SDL_main.h>
+#endif
+
 #include "apps/counterpose/AutoplayBot.h"
 #include "apps/counterpose/EventsFile.h"
 #include "apps/counterpose/GameSession.h"
@@ -18,6 +22,7 @@
 #include "apps/counterpose/WindowRunner.h"
 #include "content/HubTemplate.h"
 #include "content/PlayScene.h"
+#include "engine/assets/AssetFS.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Context.h"
 #include "engine/core/GameObject.h"
@@ -32,6 +37,12 @@
 #include "game/FightFeedback.h"
 #include "game/GameDefine.h"
 #include "game/GlobalHandle.h"
+
+namespace app {
+#ifdef CP_SDL_MAIN
+void InstallAndroidServices();
+#endif
+}  // namespace app
 
 namespace {
 
@@ -205,6 +216,9 @@ int main(int argc, char** argv) {
     // One context for the whole run, current before anything reads a setting.
     engine::Context context;
     context.MakeCurrent();
+#ifdef CP_SDL_MAIN
+    app::InstallAndroidServices();
+#endif
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     WindowOptions windowOptions;
@@ -230,6 +244,16 @@ int main(int argc, char** argv) {
         auto probe = app::WindowRunner::Create(def);
         if (!probe) std::fprintf(stderr, "counterpose: no window: %s\n", probe.Error().c_str());
         return probe ? 0 : 1;
+    }
+
+    // The assets first: the catalogue check below already reads them.
+    if (!options->assets.empty()) {
+        auto assets = engine::assets::Open(options->assets);
+        if (!assets) {
+            std::fprintf(stderr, "counterpose: --assets: %s\n", assets.Error().c_str());
+            return 2;
+        }
+        engine::assets::Mount(std::move(assets.Value()));
     }
 
     if (options->levelCode && !content::PlayableLevelCode(*options->levelCode)) {

@@ -1,13 +1,12 @@
 #include "content/ads/PromoTemplates.h"
 
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 #include "ads/SelfADController.h"
 #include "ads/SelfGameAD.h"
 #include "content/AssetPath.h"
 #include "content/ui/UiBuilder.h"
+#include "engine/assets/AssetFS.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
@@ -22,28 +21,22 @@ namespace content {
 namespace {
 
 // The built-in list is a small text file; anything larger is not ours.
-constexpr std::streamsize kMaxDefaultBytes = 64 * 1024;
+constexpr std::size_t kMaxDefaultBytes = 64 * 1024;
 
 std::string ReadDefaultData() {
     const std::string path = AssetPath("promo/SelfGameDefault.b64");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        engine::Log("promotion: cannot read " + path);
+    auto text = engine::assets::ReadFile(path, kMaxDefaultBytes);
+    if (!text) {
+        engine::Log("promotion: " + text.Error());
         return "";
     }
-    std::string text(static_cast<std::size_t>(kMaxDefaultBytes) + 1, '\0');
-    in.read(text.data(), kMaxDefaultBytes + 1);
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (static_cast<std::streamsize>(text.size()) > kMaxDefaultBytes) {
-        engine::Log("promotion: " + path + " is over " + std::to_string(kMaxDefaultBytes) + " bytes");
-        return "";
-    }
-    return text;
+    return text.Value();
 }
 
 }  // namespace
 
-std::string PromoClipFolder() { return CP_PROMO_CLIP_DIR; }
+// The packed assets carry the clips in selfClip/; the source tree has them in the build tree.
+std::string PromoClipFolder() { return engine::assets::Mounted() ? AssetPath("selfClip") : CP_PROMO_CLIP_DIR; }
 
 engine::Template SelfGameADTemplate(std::string clipFolder) {
     return {[clipFolder = std::move(clipFolder)](engine::Scene& scene, engine::Transform* parent) {

@@ -1,13 +1,12 @@
 #include "content/animators/PoseKeys.h"
 
 #include <array>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/AssetFS.h"
 #include "engine/core/Math.h"
 
 namespace content {
@@ -159,11 +158,9 @@ engine::Result<ClipList> BuildPoseClips(std::string_view text) {
 }
 
 engine::Result<ClipList> LoadPoseClips(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) return engine::Result<ClipList>::Fail("cannot read " + path);
-    std::stringstream text;
-    text << in.rdbuf();
-    auto clips = BuildPoseClips(text.str());
+    auto text = engine::assets::ReadFile(path);
+    if (!text) return engine::Result<ClipList>::Fail(text.Error());
+    auto clips = BuildPoseClips(text.Value());
     if (!clips) return engine::Result<ClipList>::Fail(path + ": " + clips.Error());
     return clips;
 }

@@ -1,11 +1,9 @@
 #include "content/figures/FigureModelData.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
 
 #include "content/AssetPath.h"
+#include "engine/assets/AssetFS.h"
 #include "engine/core/Log.h"
 
 namespace content {
@@ -106,11 +104,9 @@ std::optional<FigureModelSet> ParseFigureModels(const std::string& text, std::st
 const FigureModelSet& FigureModels() {
     static const FigureModelSet set = [] {
         const std::string path = AssetPath("figures/models.json");
-        std::ifstream file(path);
-        std::stringstream text;
-        text << file.rdbuf();
-        std::string error = file ? std::string() : "cannot read the file";
-        std::optional<FigureModelSet> parsed = file ? ParseFigureModels(text.str(), &error) : std::nullopt;
+        auto text = engine::assets::ReadFile(path);
+        std::string error = text ? std::string() : text.Error();
+        std::optional<FigureModelSet> parsed = text ? ParseFigureModels(text.Value(), &error) : std::nullopt;
         if (!parsed) {
             engine::Log("figure models \"" + path + "\": " + error);
             return FigureModelSet{};

@@ -1,10 +1,10 @@
 #include "content/stages/StageDefs.h"
 
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/assets/AssetFS.h"
 
 namespace content {
 namespace {
@@ -78,11 +78,9 @@ engine::Result<std::vector<StageDef>> ParseStageDefs(std::string_view text) {
 }
 
 engine::Result<std::vector<StageDef>> LoadStageDefs(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) return engine::Result<std::vector<StageDef>>::Fail("cannot read " + path);
-    std::stringstream text;
-    text << in.rdbuf();
-    auto stages = ParseStageDefs(text.str());
+    auto text = engine::assets::ReadFile(path);
+    if (!text) return engine::Result<std::vector<StageDef>>::Fail(text.Error());
+    auto stages = ParseStageDefs(text.Value());
     if (!stages) return engine::Result<std::vector<StageDef>>::Fail(path + ": " + stages.Error());
     return stages;
 }

@@ -1,10 +1,8 @@
 #include "engine/audio/AudioClip.h"
 
-#include <fstream>
-#include <iterator>
-
 #include <AL/al.h>
 
+#include "engine/assets/AssetFS.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/WavReader.h"
 
@@ -29,10 +27,10 @@ Result<std::shared_ptr<AudioClip>> AudioClip::FromWavBytes(const std::vector<uin
 }
 
 Result<std::shared_ptr<AudioClip>> AudioClip::LoadWav(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Result<std::shared_ptr<AudioClip>>::Fail(path + ": cannot open");
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return FromWavBytes(bytes, path);
+    auto file = assets::ReadFile(path);
+    if (!file) return Result<std::shared_ptr<AudioClip>>::Fail(file.Error());
+    const std::string& text = file.Value();
+    return FromWavBytes(std::vector<uint8_t>(text.begin(), text.end()), path);
 }
 
 float AudioClip::Length() const { return static_cast<float>(Frames()) / static_cast<float>(sampleRate_); }

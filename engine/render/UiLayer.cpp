@@ -1,12 +1,14 @@
 #include "engine/render/UiLayer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <sstream>
 
 #include <stb_image.h>
 
+#include "engine/assets/AssetFS.h"
 #include "engine/text/FontSet.h"
 
 namespace engine {
@@ -148,8 +150,13 @@ void UiLayer::UpdateTexture(UiTexture& t, int width, int height, const unsigned 
 }
 
 Result<UiTexture> UiLayer::LoadTexture(const std::string& path) {
+    auto file = assets::ReadFile(path);
+    if (!file) return Result<UiTexture>::Fail("cannot read image " + file.Error());
+    if (file.Value().size() > static_cast<std::size_t>(INT_MAX))
+        return Result<UiTexture>::Fail("image " + path + " is too large");
     int w = 0, h = 0, n = 0;
-    unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 4);
+    unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(file.Value().data()),
+                                                  static_cast<int>(file.Value().size()), &w, &h, &n, 4);
     if (!pixels) return Result<UiTexture>::Fail("cannot read image " + path + ": " + stbi_failure_reason());
     UiTexture t = MakeTexture(w, h, pixels);
     stbi_image_free(pixels);

@@ -129,6 +129,13 @@ bool Window::PumpEvents() {
             case SDL_QUIT:
                 open = false;
                 break;
+            // A phone sends the app to the background and back (SDL's activity, onPause and onResume).
+            case SDL_APP_WILLENTERBACKGROUND:
+                SetPaused(true);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                SetPaused(false);
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
                     SetPaused(true);

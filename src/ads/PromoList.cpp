@@ -1,10 +1,8 @@
 #include "ads/PromoList.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/AssetFS.h"
 #include "engine/core/Log.h"
 #include "util/Tools.h"
 
@@ -40,8 +38,9 @@ std::string PromoBuiltInClip(const std::string& clipFolder, std::string_view vid
     const std::string name = PromoClipName(videoPath);
     if (clipFolder.empty() || name.empty()) return "";
     std::string clip = clipFolder + "/" + name + ".mp4";
-    std::error_code ec;
-    return std::filesystem::is_regular_file(clip, ec) ? clip : "";
+    // The video decoder opens files itself: a packed clip comes out as a file of its own.
+    auto file = engine::assets::LocalFile(clip);
+    return file ? file.Value() : "";
 }
 
 bool IsValidPackageName(std::string_view name) {

@@ -122,4 +122,15 @@ TEST(ScriptTest, OptionsRefuseEmptyNamesAndNumbersOutOfRange) {
     EXPECT_EQ(o->dataDir, "d");
 }
 
+TEST(ScriptTest, OptionsTakeTheAssetsPath) {
+    std::string error;
+    auto o = app::ParseOptions({"--headless", "--assets", "build/assets.zip"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->assets, "build/assets.zip");
+    EXPECT_FALSE(app::ParseOptions({"--assets"}, error));
+    EXPECT_FALSE(app::ParseOptions({"--assets", ""}, error));
+    EXPECT_NE(error.find("--assets"), std::string::npos) << error;
+    EXPECT_FALSE(app::ParseOptions({"--assets", std::string(5000, 'a')}, error));
+}
+
 }  // namespace
