@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -69,8 +70,13 @@ Result<std::unique_ptr<VideoDecoder>> VideoDecoder::Open(const std::string& path
     // 2. The container and its best video stream.
     if (int rc = avformat_open_input(&av.format, path.c_str(), nullptr, nullptr); rc < 0)
         return R::Fail("video " + path + ": not a readable container (" + AvError(rc) + ")");
-    if (int rc = avformat_find_stream_info(av.format, nullptr); rc < 0)
-        return R::Fail("video " + path + ": no stream information (" + AvError(rc) + ")");
+    // The probe decodes a few pictures with a decoder of its own: one thread, as ours, so opening a small
+    // clip does not start a thread per core each time.
+    std::vector<AVDictionary*> probeOptions(av.format->nb_streams, nullptr);
+    for (AVDictionary*& o : probeOptions) av_dict_set(&o, "threads", "1", 0);
+    const int probed = avformat_find_stream_info(av.format, probeOptions.empty() ? nullptr : probeOptions.data());
+    for (AVDictionary*& o : probeOptions) av_dict_free(&o);
+    if (probed < 0) return R::Fail("video " + path + ": no stream information (" + AvError(probed) + ")");
     const AVCodec* codec = nullptr;
     av.stream = av_find_best_stream(av.format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (av.stream < 0 || !codec) return R::Fail("video " + path + ": no video stream");
