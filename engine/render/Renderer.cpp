@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/scene/RagdollComponent.h"
 
@@ -10,13 +11,16 @@ namespace engine {
 
 Result<std::unique_ptr<Renderer>> Renderer::Create(const RendererDef& def) {
     using R = Result<std::unique_ptr<Renderer>>;
-    if (epoxy_gl_version() < 33)
-        return R::Fail("OpenGL 3.3 is needed; the context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
-                       std::to_string(epoxy_gl_version() % 10));
+    const int needed = GlesContext() ? 30 : 33;
+    if (epoxy_gl_version() < needed)
+        return R::Fail(std::string(GlesContext() ? "OpenGL ES 3.0" : "OpenGL 3.3") + " is needed; the context offers " +
+                       std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10));
     std::unique_ptr<Renderer> r(new Renderer());
     if (!r->fonts_.Ok()) return R::Fail("FreeType or fontconfig did not start");
     bool light = def.sceneDetail == SceneDetail::Light || (def.sceneDetail == SceneDetail::Auto && r->SoftwareGl());
-    auto scene = SceneRenderer::Create(light ? SceneRendererDef::Light() : SceneRendererDef{});
+    r->sceneDef_ = light ? SceneRendererDef::Light() : SceneRendererDef{};
+    r->generation_ = GlGeneration();
+    auto scene = SceneRenderer::Create(r->sceneDef_);
     if (!scene) return R::Fail(scene.Error());
     r->scene_ = std::move(scene.Value());
     auto ui = UiLayer::Create(r->fonts_);
@@ -29,6 +33,17 @@ Result<std::unique_ptr<Renderer>> Renderer::Create(const RendererDef& def) {
 }
 
 Renderer::~Renderer() = default;
+
+Status Renderer::RestoreGl() {
+    generation_ = GlGeneration();
+    // The frame targets follow in BeginFrame: their handles read empty now.
+    auto scene = SceneRenderer::Create(sceneDef_);
+    if (!scene) return Status::Fail("scene renderer: " + scene.Error());
+    scene_ = std::move(scene.Value());
+    if (Status ui = ui_->RestoreGl(); !ui) return ui;
+    ++restores_;
+    return Status::Success();
+}
 
 void Renderer::Resize(int width, int height) {
     width_ = width;
@@ -71,6 +86,11 @@ void Renderer::Resize(int width, int height) {
 void Renderer::BeginFrame(int width, int height) {
     width = std::max(width, 1);
     height = std::max(height, 1);
+    if (generation_ != GlGeneration()) {
+        Status restored = RestoreGl();
+        Log(restored ? "renderer: GL objects made anew on a new context"
+                     : "renderer: cannot restore after the context was lost: " + restored.Error());
+    }
     if (width != width_ || height != height_ || !frameFbo_) Resize(width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, samples_ > 1 ? msaaFbo_.Id() : frameFbo_.Id());
     glViewport(0, 0, width_, height_);

@@ -16,8 +16,7 @@
 namespace engine {
 namespace {
 
-const char* kLitVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+const char* kLitVertex = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in float aCap;
 layout(location = 3) in vec4 iM0;
@@ -45,8 +44,7 @@ void main() {
 }
 )";
 
-const char* kLitFragment = R"(#version 330 core
-in vec3 vWorld;
+const char* kLitFragment = R"(in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColour;
 in vec4 vLight;
@@ -110,8 +108,7 @@ void main() {
 }
 )";
 
-const char* kDepthVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+const char* kDepthVertex = R"(layout(location = 0) in vec3 aPos;
 layout(location = 2) in float aCap;
 layout(location = 3) in vec4 iM0;
 layout(location = 4) in vec4 iM1;
@@ -125,13 +122,11 @@ void main() {
 }
 )";
 
-const char* kDepthFragment = R"(#version 330 core
-void main() {}
+const char* kDepthFragment = R"(void main() {}
 )";
 
 // A full-screen triangle with a vertical gradient, drawn behind everything.
-const char* kBackdropVertex = R"(#version 330 core
-out float vHeight;
+const char* kBackdropVertex = R"(out float vHeight;
 void main() {
     vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
     vHeight = p.y * 0.5 + 0.5;
@@ -139,8 +134,7 @@ void main() {
 }
 )";
 
-const char* kBackdropFragment = R"(#version 330 core
-in float vHeight;
+const char* kBackdropFragment = R"(in float vHeight;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 out vec4 fragColour;
@@ -179,8 +173,7 @@ Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create(const SceneRenderer
     using R = Result<std::unique_ptr<SceneRenderer>>;
     std::unique_ptr<SceneRenderer> r(new SceneRenderer());
     r->shadowSize_ = std::clamp(def.shadowMapSize, 128, 4096);
-    std::string fragment = kLitFragment;
-    fragment.insert(fragment.find('\n') + 1, "#define SHADOW_TAPS " + std::to_string(def.shadowTaps) + "\n");
+    std::string fragment = "#define SHADOW_TAPS " + std::to_string(def.shadowTaps) + "\n" + kLitFragment;
     auto lit = CompileProgram(kLitVertex, fragment.c_str());
     if (!lit) return R::Fail("lit program: " + lit.Error());
     auto depth = CompileProgram(kDepthVertex, kDepthFragment);
@@ -215,8 +208,9 @@ Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create(const SceneRenderer
 
     r->shadowMap_ = MakeTexture();
     glBindTexture(GL_TEXTURE_2D, r->shadowMap_.Id());
+    // GLES takes a sized depth format only with its own type: 24 bits come as unsigned ints.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, r->shadowSize_, r->shadowSize_, 0, GL_DEPTH_COMPONENT,
-                 GL_FLOAT, nullptr);
+                 GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -226,7 +220,8 @@ Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create(const SceneRenderer
     r->shadowFbo_ = MakeFramebuffer();
     glBindFramebuffer(GL_FRAMEBUFFER, r->shadowFbo_.Id());
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, r->shadowMap_.Id(), 0);
-    glDrawBuffer(GL_NONE);
+    const GLenum none = GL_NONE;  // glDrawBuffer is desktop only; glDrawBuffers serves both
+    glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
