@@ -49,7 +49,7 @@ in vec3 vNormal;
 in vec4 vColour;
 in vec4 vLight;
 uniform vec3 uCameraPos;
-uniform vec3 uKeyDir;
+uniform vec3 uKeyDir;  // unit length
 uniform vec3 uKeyColour;
 uniform vec3 uSky;
 uniform vec3 uGround;
@@ -88,7 +88,7 @@ void main() {
     vec3 n = normalize(vNormal);
     vec3 v = normalize(uCameraPos - vWorld);
     if (dot(n, v) < 0.0) n = -n;  // the inside of an open or clipped solid
-    vec3 l = normalize(uKeyDir);
+    vec3 l = uKeyDir;  // normalised once on the CPU
     float ndl = dot(n, l);
     // Wrapped diffuse keeps the terminator soft, as on a small painted figure.
     float diffuse = clamp((ndl + 0.25) / 1.25, 0.0, 1.0);
@@ -99,7 +99,8 @@ void main() {
     vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
     vec3 h = normalize(l + v);
     float spec = pow(max(dot(n, h), 0.0), mix(6.0, 90.0, shininess)) * shininess * 0.55;
-    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
+    float edge = 1.0 - max(dot(n, v), 0.0);
+    float rim = edge * edge * edge;
     vec3 colour = albedo * (ambient + uKeyColour * diffuse * lit) + uKeyColour * spec * lit
                 + uRim * rim * (0.35 + 0.65 * lit);
     float fog = smoothstep(uFogStart, uFogEnd, length(uCameraPos - vWorld));
@@ -208,9 +209,11 @@ Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create(const SceneRenderer
 
     r->shadowMap_ = MakeTexture();
     glBindTexture(GL_TEXTURE_2D, r->shadowMap_.Id());
-    // GLES takes a sized depth format only with its own type: 24 bits come as unsigned ints.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, r->shadowSize_, r->shadowSize_, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+    // 16 bits over the light box's depth are a few tenths of a millimetre, far below the bias, and half
+    // the memory a software rasteriser writes and filters. GLES takes a sized depth format only with its
+    // own type.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, r->shadowSize_, r->shadowSize_, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_SHORT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -152,7 +152,10 @@ TEST_P(PhoneScreenTest, ThePlayScreenFitsAndTheButtonsAnswerWhereTheyAreDrawn) {
     }
     if (const char* keep = std::getenv("CP_PHONE_SHOTS")) {
         fs::create_directories(keep);
-        fs::copy_file(OutDir() / (name + "-1.png"), fs::path(keep) / (name + ".png"),
+        // Before the fight (level label, help button) and during it (markers, drag).
+        fs::copy_file(OutDir() / (name + "-0.png"), fs::path(keep) / (name + ".png"),
+                      fs::copy_options::overwrite_existing);
+        fs::copy_file(OutDir() / (name + "-1.png"), fs::path(keep) / (name + "-fight.png"),
                       fs::copy_options::overwrite_existing);
     }
 }
