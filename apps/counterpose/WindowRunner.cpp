@@ -34,11 +34,15 @@ engine::Result<std::unique_ptr<WindowRunner>> WindowRunner::Create(const WindowR
     std::unique_ptr<WindowRunner> r(new WindowRunner());
     r->createdAt_ = Now();
     r->def_ = def;
-    auto window = engine::Window::Create(def.window);
+    // Without multisampling the frame goes straight into the window: one full-screen copy less, which
+    // counts on software GL.
+    r->def_.renderer.drawIntoWindow = def.renderer.msaaSamples <= 1;
+    r->def_.window.depthBuffer = r->def_.renderer.drawIntoWindow;
+    auto window = engine::Window::Create(r->def_.window);
     if (!window) return R::Fail(window.Error());
     r->window_ = std::move(window.Value());
     if (def.safeArea) engine::Screen::SetSafeArea(*def.safeArea);
-    auto renderer = engine::Renderer::Create(def.renderer);
+    auto renderer = engine::Renderer::Create(r->def_.renderer);
     if (!renderer) return R::Fail("renderer: " + renderer.Error());
     r->renderer_ = std::move(renderer.Value());
     std::sort(r->def_.shots.begin(), r->def_.shots.end(),

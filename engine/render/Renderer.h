@@ -28,6 +28,10 @@ struct RendererDef {
     /// Multisample anti-aliasing samples (0 or 1: none; clamped to what the driver offers).
     int msaaSamples = 4;
     SceneDetail sceneDetail = SceneDetail::Auto;
+    /// Without multisampling, draw straight into the window's framebuffer (which then needs a depth
+    /// buffer): a software rasteriser saves a full-screen copy per frame. The frame is then read from
+    /// the window's back buffer; the size passed to BeginFrame must be the window's drawable size.
+    bool drawIntoWindow = false;
 };
 
 /// The frame: the 3D scene and the 2D layer drawn into an off-screen multisampled target, resolved
@@ -76,6 +80,9 @@ public:
 private:
     Renderer() = default;
     void Resize(int width, int height);
+    /// Where the frame is drawn: the multisampled target, the frame target or the window's (0).
+    GLuint DrawTarget() const;
+    bool IntoWindow() const { return drawIntoWindow_ && samples_ <= 1; }
     /// Makes every GL object anew on the current context (the one they were made on is gone).
     Status RestoreGl();
 
@@ -91,6 +98,10 @@ private:
     int restores_ = 0;
     int samples_ = 0;
     int wantedSamples_ = 4;
+    bool drawIntoWindow_ = false;
+    bool drawn_ = false;
+    bool frameReady_ =
+        false;  ///< the targets for width_ x height_ exist  ///< a frame was finished since the targets were made
     int width_ = 0, height_ = 0;
 };
 

@@ -22,7 +22,8 @@ bool Open(const WindowDef& def, SDL_Window*& window, SDL_GLContext& context, std
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
                         def.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the renderer draws into its own targets
+    // Unless the renderer draws straight into it, it draws into targets of its own.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, def.depthBuffer ? 24 : 0);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (def.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (def.offscreen) flags |= SDL_WINDOW_HIDDEN;

@@ -25,6 +25,8 @@ struct WindowDef {
     bool vsync = true;
     /// An OpenGL ES 3.0 context, as phones have, instead of desktop GL 3.3 core.
     bool gles = false;
+    /// A depth buffer in the window's framebuffer (for a renderer that draws straight into it).
+    bool depthBuffer = false;
 };
 
 /// An SDL2 window with an OpenGL 3.3 core (or GLES 3.0) context, current on the calling thread while
