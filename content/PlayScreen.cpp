@@ -21,6 +21,7 @@
 #include "game/GamePanel.h"
 #include "game/GlobalHandle.h"
 #include "input/TouchControl.h"
+#include "ui/MainPlanel_AutoFit.h"
 
 namespace content {
 
@@ -28,7 +29,11 @@ GamePanel* BuildPlayScreen(engine::Scene& scene, TouchControl* touch) {
     engine::GameObject* canvasObj = ui::ScreenCanvas(scene, "GameCanvas", 0);
     if (!scene.Find("EventSystem")) scene.CreateGameObject("EventSystem")->AddComponent<engine::EventSystem>();
 
+    // Phone screens: the scaler fits the reference layout by the screen's proportions, and the panel
+    // keeps to the safe area (notches, rounded corners).
+    canvasObj->AddComponent<MainPlanel_AutoFit>();
     engine::RectTransform* panelRect = ui::Stretch(scene, "GamePanel", canvasObj->transform());
+    panelRect->gameObject().AddComponent<MainPlanel_AutoFit>();
     engine::Transform& root = panelRect->transform();
 
     engine::Text* levelText = ui::Label(*ui::Stretch(scene, "GameLevel", root), "Level 1", 88);

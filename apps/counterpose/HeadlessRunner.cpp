@@ -113,7 +113,10 @@ int RunHeadless(const Options& options) {
     long frames = std::lround(seconds * 60.0);
     int exitCode = 0;
     {
-        engine::Screen::SetSize(engine::Screen::kHeadlessWidth, engine::Screen::kHeadlessHeight);
+        const int width = options.screenWidth > 0 ? options.screenWidth : engine::Screen::kHeadlessWidth;
+        const int height = options.screenHeight > 0 ? options.screenHeight : engine::Screen::kHeadlessHeight;
+        engine::Screen::SetSize(width, height);
+        engine::Screen::SetSafeArea(options.SafeAreaFor(width, height));
         auto pointerOwned = std::make_unique<engine::ScriptPointer>();
         engine::ScriptPointer& pointer = *pointerOwned;
         engine::Pointer::SetSource(std::move(pointerOwned));

@@ -6,10 +6,39 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/ui/Screen.h"
+
 namespace app {
 namespace {
 
 constexpr std::uintmax_t kMaxCaFileBytes = 1u << 20;
+constexpr int kMinScreenSide = 64;
+constexpr int kMaxScreenSide = 8192;
+
+bool WholeNumber(const std::string& text, int& out) {
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return !text.empty() && ec == std::errc() && p == text.data() + text.size();
+}
+
+// "WxH" with both sides in range.
+bool ParseScreen(const std::string& text, int& width, int& height) {
+    const size_t x = text.find('x');
+    return x != std::string::npos && WholeNumber(text.substr(0, x), width) && WholeNumber(text.substr(x + 1), height) &&
+           width >= kMinScreenSide && width <= kMaxScreenSide && height >= kMinScreenSide && height <= kMaxScreenSide;
+}
+
+// "L,T,R,B": four whole numbers of pixels, none negative.
+bool ParseInsets(const std::string& text, std::array<int, 4>& insets) {
+    size_t start = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        const size_t comma = i < 3 ? text.find(',', start) : text.size();
+        if (comma == std::string::npos) return false;
+        if (!WholeNumber(text.substr(start, comma - start), insets[i]) || insets[i] < 0 || insets[i] > kMaxScreenSide)
+            return false;
+        start = comma + 1;
+    }
+    return true;
+}
 
 // An https address with a host and no spaces or control characters.
 bool HttpsAddress(const std::string& url) {
@@ -70,7 +99,8 @@ const char* Usage() {
            "                   [--events FILE|-] [--verbose] [--script FILE | --autoplay [--levels N]]\n"
            "                   [--level-code CODE] [--ad-fill RATE] [--ad-latency S]\n"
            "                   [--server URL] [--promo-server URL] [--ca-file FILE]\n"
-           "                   [--assets PATH] [--has-window] [--help]\n"
+           "                   [--assets PATH] [--gles] [--recreate-context-at S] [--screen WxH]\n"
+           "                   [--safe-area L,T,R,B] [--has-window] [--help]\n"
            "  --headless        no window: a fixed frame step of 1/60 s\n"
            "  --data-dir DIR    where the save data lives (default $XDG_DATA_HOME/counterpose)\n"
            "  --seconds S       run S seconds of game time (at most 100000), then exit 0\n"
@@ -92,7 +122,12 @@ const char* Usage() {
            "                    ca.pem; certificates are always checked\n"
            "  --assets PATH     read the assets from PATH, a packed archive (build/assets.zip) or its folder\n"
            "                    (build/assets-pack), or FILE!/FOLDER inside an archive (the APK's base.apk!/assets),\n"
-           "                    instead of the source tree\n";
+           "                    instead of the source tree\n"
+           "  --gles            draw with an OpenGL ES 3.0 context, as a phone does\n"
+           "  --recreate-context-at S destroy the window's GL context at game time S and go on with a new one\n"
+           "  --screen WxH      the screen in pixels, e.g. 720x1280 or 1440x3200 (default 1080x1920 headless)\n"
+           "  --safe-area L,T,R,B pixels of the screen's left, top, right and bottom edges that notches and\n"
+           "                    rounded corners take\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -222,6 +257,30 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             o.assets = *v;
+        } else if (a == "--gles") {
+            o.gles = true;
+        } else if (a == "--recreate-context-at") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            if (!ParseDecimal(*v, 0.0, 100000.0, o.recreateContextAt)) {
+                error = "--recreate-context-at needs a game time in seconds, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+        } else if (a == "--screen") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            if (!ParseScreen(*v, o.screenWidth, o.screenHeight)) {
+                error = "--screen needs WIDTHxHEIGHT, each from " + std::to_string(kMinScreenSide) + " to " +
+                        std::to_string(kMaxScreenSide) + " pixels, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+        } else if (a == "--safe-area") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            if (!ParseInsets(*v, o.safeInsets)) {
+                error = "--safe-area needs LEFT,TOP,RIGHT,BOTTOM in whole pixels, not \"" + *v + "\"";
+                return std::nullopt;
+            }
         } else {
             error = "unknown option \"" + a + "\"";
             return std::nullopt;
@@ -231,11 +290,24 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         error = "--script and --autoplay exclude each other";
         return std::nullopt;
     }
+    const int w = o.screenWidth > 0 ? o.screenWidth : engine::Screen::kHeadlessWidth;
+    const int h = o.screenHeight > 0 ? o.screenHeight : engine::Screen::kHeadlessHeight;
+    const auto& in = o.safeInsets;
+    if (in[0] + in[2] >= w || in[1] + in[3] >= h) {
+        error = "--safe-area leaves nothing of a " + std::to_string(w) + "x" + std::to_string(h) + " screen";
+        return std::nullopt;
+    }
     if (o.levels > 0 && !o.autoplay) {
         error = "--levels needs --autoplay";
         return std::nullopt;
     }
     return o;
+}
+
+glm::vec4 Options::SafeAreaFor(int width, int height) const {
+    const auto& in = safeInsets;
+    return {static_cast<float>(in[0]), static_cast<float>(in[3]), static_cast<float>(width - in[0] - in[2]),
+            static_cast<float>(height - in[1] - in[3])};
 }
 
 }  // namespace app

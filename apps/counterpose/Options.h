@@ -1,9 +1,12 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <glm/vec4.hpp>
 
 namespace app {
 
@@ -28,6 +31,17 @@ struct Options {
     std::string caFile;            ///< --ca-file FILE: trusted roots (PEM) instead of the system's
     std::string assets;            ///< --assets PATH: the packed assets (archive or folder) instead of the source tree
     bool help = false;
+    bool gles = false;  ///< --gles: the window's GL is OpenGL ES 3.0, as on a phone
+    /// --recreate-context-at S: at game time S the window's GL context is destroyed and made anew (< 0: never)
+    double recreateContextAt = -1;
+    int screenWidth = 0;  ///< --screen WxH: the game's screen in pixels (0: the run's default)
+    int screenHeight = 0;
+    /// --safe-area L,T,R,B: pixels lost to notches and rounded corners at each edge (all 0: none)
+    std::array<int, 4> safeInsets{};
+
+    /// The safe area as the screen reports it (x, y from the bottom-left, width, height) on a screen
+    /// of `width` x `height` pixels.
+    glm::vec4 SafeAreaFor(int width, int height) const;
 };
 
 /// The longest run the command line takes, in game seconds (about 28 hours): a longer one never ends in practice.

@@ -16,6 +16,7 @@
 #include "engine/platform/Device.h"
 #include "engine/render/ScreenshotRequest.h"
 #include "engine/ui/Pointer.h"
+#include "engine/ui/Screen.h"
 #include "src/camera/MainCamera.h"
 
 namespace app {
@@ -35,10 +36,15 @@ engine::Result<std::unique_ptr<WindowRunner>> WindowRunner::Create(const WindowR
     std::unique_ptr<WindowRunner> r(new WindowRunner());
     r->createdAt_ = Now();
     r->def_ = def;
-    auto window = engine::Window::Create(def.window);
+    // Without multisampling the frame goes straight into the window: one full-screen copy less, which
+    // counts on software GL.
+    r->def_.renderer.drawIntoWindow = def.renderer.msaaSamples <= 1;
+    r->def_.window.depthBuffer = r->def_.renderer.drawIntoWindow;
+    auto window = engine::Window::Create(r->def_.window);
     if (!window) return R::Fail(window.Error());
     r->window_ = std::move(window.Value());
-    auto renderer = engine::Renderer::Create(def.renderer);
+    if (def.safeArea) engine::Screen::SetSafeArea(*def.safeArea);
+    auto renderer = engine::Renderer::Create(r->def_.renderer);
     if (!renderer) return R::Fail("renderer: " + renderer.Error());
     r->renderer_ = std::move(renderer.Value());
     std::sort(r->def_.shots.begin(), r->def_.shots.end(),
@@ -81,6 +87,7 @@ engine::CameraView WindowRunner::MainCameraView() {
 }
 
 bool WindowRunner::RenderFrame(engine::Scene& scene) {
+    if (noContext_) return false;
     glm::ivec2 size = window_->DrawableSize();
     renderer_->BeginFrame(size.x, size.y);
     renderer_->DrawScene(scene, MainCameraView(), def_.lighting);
@@ -102,6 +109,18 @@ bool WindowRunner::RenderFrame(engine::Scene& scene) {
     window_->Present();
     ++framesPresented_;
     return ok;
+}
+
+void WindowRunner::RecreateContext() {
+    engine::ForgetGlObjects();
+    engine::Status made = window_->RecreateContext();
+    // Without a context there is nothing to draw with: the game goes on, the pictures stop.
+    engine::Log(made ? "window: GL context lost and made anew at " + engine::SingleText(engine::Time::GameTime()) + " s"
+                     : "window: " + made.Error());
+    if (!made) {
+        noContext_ = true;
+        pendingShots_.clear();
+    }
 }
 
 int WindowRunner::Run(engine::Scene& scene, const std::function<void(float dt)>& frame) {
@@ -131,6 +150,10 @@ int WindowRunner::Run(engine::Scene& scene, const std::function<void(float dt)>&
             ++framesRun_;
         }
         float t = engine::Time::GameTime();
+        if (!contextRecreated_ && def_.recreateContextAt >= 0.0f && t + 1e-4f >= def_.recreateContextAt) {
+            contextRecreated_ = true;
+            RecreateContext();
+        }
         while (nextShot_ < def_.shots.size() && def_.shots[nextShot_].seconds <= t + 1e-4f)
             RequestShot(def_.shots[nextShot_++].file);
         if (!def_.drawOnlyShots || !pendingShots_.empty()) allSaved = RenderFrame(scene) && allSaved;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,11 @@ struct WindowRunDef {
     bool windowPointer = true;
     /// Draw only the frames that are saved as screenshots (headless runs that take some).
     bool drawOnlyShots = false;
+    /// Game time at which the GL context is destroyed and made anew, as on a phone that went to the
+    /// background and came back (< 0: never).
+    float recreateContextAt = -1.0f;
+    /// The screen's safe area (x, y from the bottom-left, width, height in pixels); empty: the whole window.
+    std::optional<glm::vec4> safeArea;
     /// Draws the interface over the scene (the play screen's canvas); may be empty.
     std::function<void(engine::UiLayer& ui)> drawUi;
     /// Asked after every game frame: wall seconds to hold the picture before the next one (a hit-stop;
@@ -86,6 +92,8 @@ private:
     /// The camera the game projects with, as plain data (a default side view when there is none).
     static engine::CameraView MainCameraView();
     bool RenderFrame(engine::Scene& scene);
+    /// Loses the GL context and goes on with a new one (the renderer makes its objects anew).
+    void RecreateContext();
 
     WindowRunDef def_;
     std::unique_ptr<engine::Window> window_;
@@ -95,6 +103,8 @@ private:
     double startupSeconds_ = 0.0;
     size_t nextShot_ = 0;
     bool quit_ = false;
+    bool contextRecreated_ = false;
+    bool noContext_ = false;  ///< a new context could not be made: nothing is drawn any more
     long framesRun_ = 0;
     long framesPresented_ = 0;
 };

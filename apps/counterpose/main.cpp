@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -120,6 +121,14 @@ app::WindowRunDef RunDefFor(const app::Options& options, const WindowOptions& w,
         def.window.height = engine::Screen::kHeadlessHeight;
         def.drawOnlyShots = true;
     }
+    if (options.screenWidth > 0) {
+        def.window.width = options.screenWidth;
+        def.window.height = options.screenHeight;
+    }
+    def.window.gles = options.gles;
+    def.recreateContextAt = static_cast<float>(options.recreateContextAt);
+    if (options.safeInsets != std::array<int, 4>{})
+        def.safeArea = options.SafeAreaFor(def.window.width, def.window.height);
     def.renderer.msaaSamples = w.msaa < 0 ? 4 : w.msaa;
     def.shots = w.shots;
     // Scripted, autoplayed and screenshot runs are reproducible: one 1/60 s step per frame.
@@ -241,6 +250,7 @@ int main(int argc, char** argv) {
         app::WindowRunDef def;
         def.window.offscreen = true;
         def.window.width = def.window.height = 64;
+        def.window.gles = options->gles;
         auto probe = app::WindowRunner::Create(def);
         if (!probe) std::fprintf(stderr, "counterpose: no window: %s\n", probe.Error().c_str());
         return probe ? 0 : 1;

@@ -1,6 +1,27 @@
 #include "engine/render/GlResources.h"
 
 namespace engine {
+namespace {
+unsigned gGeneration = 1;
+}  // namespace
+
+unsigned GlGeneration() { return gGeneration; }
+void ForgetGlObjects() { ++gGeneration; }
+
+bool GlesContext() { return !epoxy_is_desktop_gl(); }
+
+const char* ShaderPrelude() {
+    // highp everywhere: the same precision as desktop GL, so both draw the same picture.
+    static const char* kEs =
+        "#version 300 es\n"
+        "precision highp float;\n"
+        "precision highp int;\n"
+        "precision highp sampler2D;\n"
+        "precision highp sampler2DShadow;\n";
+    static const char* kDesktop = "#version 330 core\n";
+    return GlesContext() ? kEs : kDesktop;
+}
+
 namespace detail {
 void DeleteBuffer(GLuint id) { glDeleteBuffers(1, &id); }
 void DeleteVertexArray(GLuint id) { glDeleteVertexArrays(1, &id); }
@@ -41,7 +62,8 @@ namespace {
 // Compiles one stage; on failure returns 0 and fills `log`.
 GLuint CompileStage(GLenum type, const char* source, std::string& log) {
     GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* parts[2] = {ShaderPrelude(), source};
+    glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);

@@ -28,11 +28,17 @@ struct RendererDef {
     /// Multisample anti-aliasing samples (0 or 1: none; clamped to what the driver offers).
     int msaaSamples = 4;
     SceneDetail sceneDetail = SceneDetail::Auto;
+    /// Without multisampling, draw straight into the window's framebuffer (which then needs a depth
+    /// buffer): a software rasteriser saves a full-screen copy per frame. The frame is then read from
+    /// the window's back buffer; the size passed to BeginFrame must be the window's drawable size.
+    bool drawIntoWindow = false;
 };
 
 /// The frame: the 3D scene and the 2D layer drawn into an off-screen multisampled target, resolved
 /// into a frame image (what screenshots read) and shown in the window's framebuffer. Create it with
-/// a current GL 3.3 core context; it must die while that context is still current.
+/// a current GL 3.3 core or GLES 3.0 context; it must die while that context is still current. When
+/// the context is lost (ForgetGlObjects), the next BeginFrame makes every GL object anew on the
+/// current one and the frame goes on.
 ///
 ///     renderer->BeginFrame(w, h);
 ///     renderer->DrawScene(scene, camera, lighting);
@@ -68,10 +74,17 @@ public:
     std::string DriverInfo() const;
     /// Whether the driver rasterises on the CPU (where every pixel and texel read counts).
     bool SoftwareGl() const;
+    /// Times the GL objects were made anew after a lost context (BeginFrame does it by itself).
+    int Restores() const { return restores_; }
 
 private:
     Renderer() = default;
     void Resize(int width, int height);
+    /// Where the frame is drawn: the multisampled target, the frame target or the window's (0).
+    GLuint DrawTarget() const;
+    bool IntoWindow() const { return drawIntoWindow_ && samples_ <= 1; }
+    /// Makes every GL object anew on the current context (the one they were made on is gone).
+    Status RestoreGl();
 
     FontSet fonts_;
     std::unique_ptr<SceneRenderer> scene_;
@@ -80,8 +93,15 @@ private:
     GlRenderbuffer msaaColour_, msaaDepth_;
     GlTexture frameColour_;
     GlRenderbuffer frameDepth_;
+    SceneRendererDef sceneDef_;
+    unsigned generation_ = 0;
+    int restores_ = 0;
     int samples_ = 0;
     int wantedSamples_ = 4;
+    bool drawIntoWindow_ = false;
+    bool drawn_ = false;
+    bool frameReady_ =
+        false;  ///< the targets for width_ x height_ exist  ///< a frame was finished since the targets were made
     int width_ = 0, height_ = 0;
 };
 

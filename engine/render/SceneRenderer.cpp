@@ -16,8 +16,7 @@
 namespace engine {
 namespace {
 
-const char* kLitVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+const char* kLitVertex = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in float aCap;
 layout(location = 3) in vec4 iM0;
@@ -45,13 +44,12 @@ void main() {
 }
 )";
 
-const char* kLitFragment = R"(#version 330 core
-in vec3 vWorld;
+const char* kLitFragment = R"(in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColour;
 in vec4 vLight;
 uniform vec3 uCameraPos;
-uniform vec3 uKeyDir;
+uniform vec3 uKeyDir;  // unit length
 uniform vec3 uKeyColour;
 uniform vec3 uSky;
 uniform vec3 uGround;
@@ -90,7 +88,7 @@ void main() {
     vec3 n = normalize(vNormal);
     vec3 v = normalize(uCameraPos - vWorld);
     if (dot(n, v) < 0.0) n = -n;  // the inside of an open or clipped solid
-    vec3 l = normalize(uKeyDir);
+    vec3 l = uKeyDir;  // normalised once on the CPU
     float ndl = dot(n, l);
     // Wrapped diffuse keeps the terminator soft, as on a small painted figure.
     float diffuse = clamp((ndl + 0.25) / 1.25, 0.0, 1.0);
@@ -101,7 +99,8 @@ void main() {
     vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
     vec3 h = normalize(l + v);
     float spec = pow(max(dot(n, h), 0.0), mix(6.0, 90.0, shininess)) * shininess * 0.55;
-    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
+    float edge = 1.0 - max(dot(n, v), 0.0);
+    float rim = edge * edge * edge;
     vec3 colour = albedo * (ambient + uKeyColour * diffuse * lit) + uKeyColour * spec * lit
                 + uRim * rim * (0.35 + 0.65 * lit);
     float fog = smoothstep(uFogStart, uFogEnd, length(uCameraPos - vWorld));
@@ -110,8 +109,7 @@ void main() {
 }
 )";
 
-const char* kDepthVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+const char* kDepthVertex = R"(layout(location = 0) in vec3 aPos;
 layout(location = 2) in float aCap;
 layout(location = 3) in vec4 iM0;
 layout(location = 4) in vec4 iM1;
@@ -125,13 +123,11 @@ void main() {
 }
 )";
 
-const char* kDepthFragment = R"(#version 330 core
-void main() {}
+const char* kDepthFragment = R"(void main() {}
 )";
 
 // A full-screen triangle with a vertical gradient, drawn behind everything.
-const char* kBackdropVertex = R"(#version 330 core
-out float vHeight;
+const char* kBackdropVertex = R"(out float vHeight;
 void main() {
     vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
     vHeight = p.y * 0.5 + 0.5;
@@ -139,8 +135,7 @@ void main() {
 }
 )";
 
-const char* kBackdropFragment = R"(#version 330 core
-in float vHeight;
+const char* kBackdropFragment = R"(in float vHeight;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 out vec4 fragColour;
@@ -179,8 +174,7 @@ Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create(const SceneRenderer
     using R = Result<std::unique_ptr<SceneRenderer>>;
     std::unique_ptr<SceneRenderer> r(new SceneRenderer());
     r->shadowSize_ = std::clamp(def.shadowMapSize, 128, 4096);
-    std::string fragment = kLitFragment;
-    fragment.insert(fragment.find('\n') + 1, "#define SHADOW_TAPS " + std::to_string(def.shadowTaps) + "\n");
+    std::string fragment = "#define SHADOW_TAPS " + std::to_string(def.shadowTaps) + "\n" + kLitFragment;
     auto lit = CompileProgram(kLitVertex, fragment.c_str());
     if (!lit) return R::Fail("lit program: " + lit.Error());
     auto depth = CompileProgram(kDepthVertex, kDepthFragment);
@@ -215,8 +209,11 @@ Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create(const SceneRenderer
 
     r->shadowMap_ = MakeTexture();
     glBindTexture(GL_TEXTURE_2D, r->shadowMap_.Id());
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, r->shadowSize_, r->shadowSize_, 0, GL_DEPTH_COMPONENT,
-                 GL_FLOAT, nullptr);
+    // 16 bits over the light box's depth are a few tenths of a millimetre, far below the bias, and half
+    // the memory a software rasteriser writes and filters. GLES takes a sized depth format only with its
+    // own type.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, r->shadowSize_, r->shadowSize_, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_SHORT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -226,7 +223,8 @@ Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create(const SceneRenderer
     r->shadowFbo_ = MakeFramebuffer();
     glBindFramebuffer(GL_FRAMEBUFFER, r->shadowFbo_.Id());
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, r->shadowMap_.Id(), 0);
-    glDrawBuffer(GL_NONE);
+    const GLenum none = GL_NONE;  // glDrawBuffer is desktop only; glDrawBuffers serves both
+    glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

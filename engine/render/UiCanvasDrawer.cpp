@@ -104,7 +104,8 @@ const UiTexture* UiCanvasDrawer::VideoTexture(const GameObject& go, glm::vec2 pi
 }
 
 const UiTexture* UiCanvasDrawer::SpriteTexture(const std::string& name) {
-    if (auto it = textures_.find(name); it != textures_.end()) return &it->second;
+    // A texture of a lost context reads empty: the file is read again for the new one.
+    if (auto it = textures_.find(name); it != textures_.end() && it->second.texture) return &it->second;
     if (def_.spriteFolder.empty() || missing_.count(name)) return nullptr;
     std::string path = def_.spriteFolder + "/" + name + ".png";
     std::error_code ec;

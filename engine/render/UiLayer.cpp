@@ -14,8 +14,7 @@
 namespace engine {
 namespace {
 
-const char* kUiVertex = R"(#version 330 core
-layout(location = 0) in vec2 aPos;
+const char* kUiVertex = R"(layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColour;
 layout(location = 3) in vec2 aLocal;
@@ -37,8 +36,7 @@ void main() {
 }
 )";
 
-const char* kUiFragment = R"(#version 330 core
-in vec2 vUv;
+const char* kUiFragment = R"(in vec2 vUv;
 in vec4 vColour;
 in vec2 vLocal;
 in vec2 vHalf;
@@ -72,17 +70,23 @@ constexpr size_t kMaxVertices = 6 * 8192;
 Result<std::unique_ptr<UiLayer>> UiLayer::Create(FontSet& fonts) {
     using R = Result<std::unique_ptr<UiLayer>>;
     std::unique_ptr<UiLayer> ui(new UiLayer(fonts));
-    auto program = CompileProgram(kUiVertex, kUiFragment);
-    if (!program) return R::Fail("ui program: " + program.Error());
-    ui->program_ = std::move(program.Value());
-    ui->screenU_ = Uniform(ui->program_, "uScreen");
-    ui->atlasU_ = Uniform(ui->program_, "uAtlas");
-    ui->imageU_ = Uniform(ui->program_, "uImage");
+    if (Status made = ui->MakeGlObjects(); !made) return R::Fail(made.Error());
+    ui->vertices_.reserve(kMaxVertices);
+    return ui;
+}
 
-    ui->vao_ = MakeVertexArray();
-    ui->vbo_ = MakeBuffer();
-    glBindVertexArray(ui->vao_.Id());
-    glBindBuffer(GL_ARRAY_BUFFER, ui->vbo_.Id());
+Status UiLayer::MakeGlObjects() {
+    auto program = CompileProgram(kUiVertex, kUiFragment);
+    if (!program) return Status::Fail("ui program: " + program.Error());
+    program_ = std::move(program.Value());
+    screenU_ = Uniform(program_, "uScreen");
+    atlasU_ = Uniform(program_, "uAtlas");
+    imageU_ = Uniform(program_, "uImage");
+
+    vao_ = MakeVertexArray();
+    vbo_ = MakeBuffer();
+    glBindVertexArray(vao_.Id());
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_.Id());
     struct Attr {
         GLint size;
         size_t offset;
@@ -96,18 +100,26 @@ Result<std::unique_ptr<UiLayer>> UiLayer::Create(FontSet& fonts) {
     }
     glBindVertexArray(0);
 
-    ui->atlasTexture_ = engine::MakeTexture();
-    glBindTexture(GL_TEXTURE_2D, ui->atlasTexture_.Id());
+    // The atlas keeps its glyphs on the CPU side: a new context gets them all back in one upload.
+    atlasTexture_ = engine::MakeTexture();
+    glBindTexture(GL_TEXTURE_2D, atlasTexture_.Id());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, ui->atlas_.Size(), ui->atlas_.Size(), 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas_.Size(), atlas_.Size(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 atlas_.Pixels().data());
+    atlas_.ClearDirty();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     const unsigned char white[4] = {255, 255, 255, 255};
-    ui->white_ = MakeTexture(1, 1, white);
-    ui->vertices_.reserve(kMaxVertices);
-    return ui;
+    white_ = MakeTexture(1, 1, white);
+    return Status::Success();
+}
+
+Status UiLayer::RestoreGl() {
+    vertices_.clear();
+    boundImage_ = 0;
+    return MakeGlObjects();
 }
 
 UiLayer::~UiLayer() = default;

@@ -81,6 +81,9 @@ public:
     void Particle(glm::vec2 centre, float diameter, const glm::vec4& colour);
     /// Size of a text in canvas units (width of the widest line, height of all lines).
     glm::vec2 MeasureText(const UiTextDef& def);
+    /// Makes the layer's GL objects anew on a new context (the old one was lost); the glyphs come back
+    /// from the atlas's own copy.
+    Status RestoreGl();
     /// Draws what is batched (End calls it; call it before drawing other GL over the layer).
     void Flush();
     void End();
@@ -109,6 +112,7 @@ private:
     void Quad(glm::vec2 centre, glm::vec2 half, glm::vec2 grow, glm::vec2 uv0, glm::vec2 uv1, const glm::vec4& colour,
               float radius, float mode, float softness);
     const ShapedText& Shaped(const std::string& line, const UiTextDef& def, int pixelSize);
+    Status MakeGlObjects();
     void UseImage(GLuint texture);
     void UploadAtlas();
 

@@ -18,10 +18,12 @@ bool Open(const WindowDef& def, SDL_Window*& window, SDL_GLContext& context, std
         return false;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, def.gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        def.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the renderer draws into its own targets
+    // Unless the renderer draws straight into it, it draws into targets of its own.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, def.depthBuffer ? 24 : 0);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (def.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (def.offscreen) flags |= SDL_WINDOW_HIDDEN;
@@ -34,7 +36,7 @@ bool Open(const WindowDef& def, SDL_Window*& window, SDL_GLContext& context, std
     }
     context = SDL_GL_CreateContext(window);
     if (!context) {
-        error = std::string("OpenGL 3.3 core context: ") + SDL_GetError();
+        error = std::string(def.gles ? "OpenGL ES 3.0 context: " : "OpenGL 3.3 core context: ") + SDL_GetError();
         SDL_DestroyWindow(window);
         window = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -81,6 +83,15 @@ Result<std::unique_ptr<Window>> Window::Create(const WindowDef& def) {
     glm::ivec2 size = w->DrawableSize();
     Screen::SetSize(size.x, size.y);
     return w;
+}
+
+Status Window::RecreateContext() {
+    SDL_GL_MakeCurrent(window_, nullptr);
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) return Status::Fail(std::string("new GL context: ") + SDL_GetError());
+    SDL_GL_SetSwapInterval(def_.vsync && !def_.offscreen ? 1 : 0);
+    return Status::Success();
 }
 
 Window::~Window() {

@@ -23,10 +23,14 @@ struct WindowDef {
     /// without one SDL's EGL "offscreen" driver is tried. Create fails with a clear text when neither works.
     bool offscreen = false;
     bool vsync = true;
+    /// An OpenGL ES 3.0 context, as phones have, instead of desktop GL 3.3 core.
+    bool gles = false;
+    /// A depth buffer in the window's framebuffer (for a renderer that draws straight into it).
+    bool depthBuffer = false;
 };
 
-/// An SDL2 window with an OpenGL 3.3 core context, current on the calling thread while it lives.
-/// One per process.
+/// An SDL2 window with an OpenGL 3.3 core (or GLES 3.0) context, current on the calling thread while
+/// it lives. One per process.
 class Window {
 public:
     /// Opens the window and its context; the error text says what is missing (display, GL version).
@@ -41,6 +45,11 @@ public:
     bool PumpEvents();
     /// Shows the default framebuffer (the renderer has copied its frame there).
     void Present();
+    /// Destroys the GL context and makes a new one, as a phone does when the app leaves and comes
+    /// back: every GL object of the old context goes with it. Call ForgetGlObjects first, so their
+    /// handles read empty and nothing deletes them on the new context.
+    Status RecreateContext();
+    bool Gles() const { return def_.gles; }
 
     /// The drawable size in pixels (HiDPI aware).
     glm::ivec2 DrawableSize() const;

@@ -34,7 +34,9 @@ GameWindow::GameWindow(bool windowPointer, const std::string& language) {
     app::WindowRunDef def;
     def.window.offscreen = true;
     def.fixedStep = true;
-    def.renderer.msaaSamples = 0;  // software GL under Xvfb: see bench/window
+    def.renderer.msaaSamples = 0;               // software GL under Xvfb: see bench/window
+    const char* gles = std::getenv("CP_GLES");  // the same window on OpenGL ES 3.0, as a phone has
+    def.window.gles = gles && *gles == '1';
     def.windowPointer = windowPointer;
     auto runner = app::WindowRunner::Create(def);
     if (!runner) {

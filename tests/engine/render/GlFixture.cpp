@@ -1,6 +1,7 @@
 #include "GlFixture.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace engine {
 
@@ -10,7 +11,10 @@ std::string GlTest::error_;
 
 void GlTest::SetUpTestSuite() {
     if (renderer_ || !error_.empty()) return;
-    auto w = Window::Create({.width = kWidth, .height = kHeight, .offscreen = true});
+    if (const char* out = std::getenv("CP_RENDER_OUT")) std::filesystem::create_directories(out);
+    // CP_GLES=1 runs the same tests on an OpenGL ES 3.0 context, as a phone has.
+    const char* gles = std::getenv("CP_GLES");
+    auto w = Window::Create({.width = kWidth, .height = kHeight, .offscreen = true, .gles = gles && *gles == '1'});
     if (!w) {
         error_ = w.Error();
         return;
