@@ -14,7 +14,7 @@ if(NOT CP_BULLET_FROM_SOURCE)
 endif()
 
 if(NOT CP_BULLET_SOURCE_DIR)
-  # The version of the packaged headers, so both ways build against the same release.
+  # Fetched once per build folder: the release of the packaged headers, from the archive's deb-src entry.
   set(_cp_bullet_fetch ${CMAKE_BINARY_DIR}/_deps/bullet)
   file(GLOB _cp_bullet_trees LIST_DIRECTORIES true ${_cp_bullet_fetch}/bullet-*)
   list(FILTER _cp_bullet_trees EXCLUDE REGEX "\\.(tar|dsc|xz|gz)")
