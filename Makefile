@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 DEMO_SECONDS ?= 30
 ARGS ?=
 
-.PHONY: all deps build build-asan run test test-fast test-asan bench clean devserver
+.PHONY: all deps build build-asan build-arm64 run test test-fast test-asan test-arm64 bench bench-arm64 clean devserver
 
 all: build
 
@@ -49,10 +49,23 @@ test-fast: build
 test-asan: build-asan
 	ctest --preset asan -j $(JOBS)
 
-test: test-fast test-asan
+# arm64: only the headless game is cross-built; its runs under qemu-user are compared with the host build's.
+build-arm64: build
+	cmake --preset arm64 >/dev/null
+	cmake --build --preset arm64 -j $(JOBS)
+
+test-arm64: build-arm64
+	ctest --preset arm64 -j $(JOBS)
+
+test: test-fast test-asan test-arm64
 
 bench: build
 	@for b in build/bench/*/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true; done
 
+# The headless fight second of the arm64 build under qemu beside the host build's, as a ratio.
+bench-arm64: build-arm64
+	python3 bench/cross/fight_second.py --native build/apps/counterpose/counterpose \
+		--target "qemu-aarch64 -L /usr/aarch64-linux-gnu build-arm64/apps/counterpose/counterpose"
+
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-arm64
