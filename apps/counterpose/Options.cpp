@@ -29,7 +29,7 @@ const char* Usage() {
            "                   [--events FILE|-] [--verbose] [--script FILE | --autoplay [--levels N]]\n"
            "                   [--level-code CODE] [--ad-fill RATE] [--ad-latency S]\n"
            "                   [--server URL] [--promo-server URL] [--ca-file FILE]\n"
-           "                   [--has-window] [--help]\n"
+           "                   [--replay FILE] [--clip-on-win FILE] [--has-window] [--help]\n"
            "  --headless        no window: a fixed frame step of 1/60 s\n"
            "  --data-dir DIR    where the save data lives (default $XDG_DATA_HOME/counterpose)\n"
            "  --seconds S       run S seconds of game time, then exit 0\n"
@@ -48,7 +48,11 @@ const char* Usage() {
            "  --server URL      the game server's base address, https://... ending in \"/\" (e.g. make devserver's)\n"
            "  --promo-server URL the promotion endpoint, https://...\n"
            "  --ca-file FILE    trust the certificates in FILE (PEM) instead of the system's, e.g. the devserver's\n"
-           "                    ca.pem; certificates are always checked\n";
+           "                    ca.pem; certificates are always checked\n"
+           "  --replay FILE     play a recorded run back (every run is recorded in the data folder's replays/,\n"
+           "                    the newest 20 kept); it gives the recorded run's events\n"
+           "  --clip-on-win FILE save the counter that wins the first level as an MP4 clip (needs GL: headless\n"
+           "                    runs draw it offscreen where they can)\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -161,6 +165,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             o.caFile = *v;
+        } else if (a == "--replay" || a == "--clip-on-win") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            if (v->empty() || v->size() > 4096) {
+                error = a + " needs a file name";
+                return std::nullopt;
+            }
+            (a == "--replay" ? o.replay : o.clipOnWin) = *v;
         } else {
             error = "unknown option \"" + a + "\"";
             return std::nullopt;
@@ -168,6 +180,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
     if (!o.script.empty() && o.autoplay) {
         error = "--script and --autoplay exclude each other";
+        return std::nullopt;
+    }
+    if (!o.replay.empty() && (!o.script.empty() || o.autoplay || o.levelCode || o.seed)) {
+        error =
+            "--replay plays the recorded input, seed and level: it excludes --script, --autoplay, --seed and "
+            "--level-code";
         return std::nullopt;
     }
     if (o.levels > 0 && !o.autoplay) {

@@ -25,6 +25,8 @@ struct Options {
     std::string server;            ///< --server URL: the game server's base address instead of the build's
     std::string promoServer;       ///< --promo-server URL: the promotion endpoint instead of the build's
     std::string caFile;            ///< --ca-file FILE: trusted roots (PEM) instead of the system's
+    std::string replay;            ///< --replay FILE: play a recorded run back
+    std::string clipOnWin;         ///< --clip-on-win FILE: save the first counter's clip as FILE (MP4)
     bool help = false;
 };
 
