@@ -23,7 +23,9 @@ CounterReplay* BuildCounterReplay(engine::Scene& scene, RoleControl* roles) {
         ui::Span(scene, "ReplayPicture", frame->transform(), {0.0f, 0.0f}, {1.0f, 1.0f}, {-12.0f, -12.0f});
     ui::Picture(*picture, "counter_replay", {1.0f, 1.0f, 1.0f, 1.0f}, false);
     engine::Button* clip = ui::LabelledButton(scene, "ClipBtn", frame->transform(), {0.5f, 0.0f}, {0.5f, 1.0f},
-                                              {0.0f, -10.0f}, {340.0f, 110.0f}, "button_round", "Save clip", nullptr);
+                                              {0.0f, -10.0f}, {340.0f, 110.0f}, "", "Save clip", nullptr);
+    // A dark plate under the white label.
+    if (auto* plate = clip->gameObject().GetComponent<engine::Image>()) plate->color = {0.12f, 0.16f, 0.25f, 0.85f};
     frame->gameObject().SetActive(false);
     CounterReplay* replay = root->AddComponent<CounterReplay>([&](CounterReplay& r) {
         r.roleControl = roles;

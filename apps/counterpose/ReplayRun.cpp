@@ -72,7 +72,8 @@ std::string ReplayRecorder::Save() {
         return {};
     }
     replay::KeepNewestReplays(folder, 20);
-    engine::Log("replay: " + path);
+    // The same run logs the same lines: the file's name and folder stay out of the log.
+    engine::Log("replay saved in the data folder's replays/");
     return path;
 }
 

@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <openssl/evp.h>
 #include "engine/platform/AtomicFile.h"
-#include "util/Tools.h"
 
 #ifndef CP_REPLAY_BUILD
 #define CP_REPLAY_BUILD "dev"
@@ -46,6 +46,30 @@ engine::Result<ReplayData> Damaged(const std::string& why) {
     return engine::Result<ReplayData>::Fail("damaged replay file: " + why);
 }
 
+// Byte-exact Base64 for the save files (a database is binary).
+std::string ToBase64(const std::string& bytes) {
+    std::string out(4 * ((bytes.size() + 2) / 3), '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    out.resize(static_cast<size_t>(std::max(n, 0)));
+    return out;
+}
+
+std::optional<std::string> FromBase64(const std::string& text) {
+    if (text.size() % 4 != 0) return std::nullopt;
+    if (text.empty()) return std::string();
+    std::string out(text.size() / 4 * 3, '\0');
+    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    if (n < 0) return std::nullopt;
+    // The decoder counts the padding as zero bytes.
+    size_t pad = 0;
+    if (text.back() == '=') ++pad;
+    if (text.size() >= 2 && text[text.size() - 2] == '=') ++pad;
+    out.resize(static_cast<size_t>(n) - pad);
+    return out;
+}
+
 }  // namespace
 
 const std::string& ReplayBuild() {
@@ -67,8 +91,8 @@ std::string ToText(const ReplayData& d) {
            {"ad_latency", d.adLatency},
            {"step", d.step},
            {"fixed_step", d.fixedStep},
-           {"start_prefs", Tools::Base64Encode(d.startPrefs)},
-           {"start_database", Tools::Base64Encode(d.startDatabase)},
+           {"start_prefs", ToBase64(d.startPrefs)},
+           {"start_database", ToBase64(d.startDatabase)},
            {"level_codes", d.levelCodes},
            {"frames", d.frames},
            {"input", std::move(input)}};
@@ -111,7 +135,7 @@ engine::Result<ReplayData> ParseReplay(const std::string& text, const std::strin
     for (auto [key, out] : {std::pair{"start_prefs", &d.startPrefs}, std::pair{"start_database", &d.startDatabase}}) {
         const json* v = need(key);
         if (!v || !v->is_string()) return Damaged(std::string(key) + " missing");
-        auto decoded = Tools::Base64Decode(v->get<std::string>());
+        auto decoded = FromBase64(v->get<std::string>());
         if (!decoded) return Damaged(std::string(key) + " is not Base64");
         if (decoded->size() > kMaxStartFileBytes) return Damaged(std::string(key) + " is larger than 1 MB");
         *out = std::move(*decoded);
