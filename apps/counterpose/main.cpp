@@ -37,6 +37,7 @@
 #include "game/FightFeedback.h"
 #include "game/GameDefine.h"
 #include "game/GlobalHandle.h"
+#include "platform/android/NativeCall.h"
 #include "replay/CounterReplay.h"
 
 namespace {
@@ -218,7 +219,11 @@ int RunWindowed(const app::Options& options, app::WindowRunner& runner, app::Rep
         session.Start(engine, pointer, options, std::move(script), kStep);
         // The clip button and F9 save the counter being replayed into the data folder.
         engine::Ref<CounterReplay> counter;
-        CounterReplay::ClipHandler() = [](CounterReplay& replay) { SaveClip(replay, NewClipPath()); };
+        // On the phone the saved clip goes to the share sheet; the desktop's bridge only notes the call.
+        CounterReplay::ClipHandler() = [](CounterReplay& replay) {
+            const std::string path = NewClipPath();
+            if (SaveClip(replay, path)) NativeCall::Instance().ShareClip(path);
+        };
         runner.GetWindow().onClip = [&scene, &counter] {
             if (CounterReplay* replay = FindCounterReplay(scene, counter)) replay->SaveClip();
         };

@@ -72,16 +72,25 @@ void CounterReplay::Start() {
 void CounterReplay::Record() {
     RoleControl* rc = roleControl.Get();
     if (!rc) return;
+    // Frames that fell out of the kept time lend their buffers: no allocation in a running fight.
     ReplayPoseFrame f;
+    if (!spare_.empty()) {
+        f = std::move(spare_.back());
+        spare_.pop_back();
+    }
     f.frame = engine::Time::FrameCount();
     f.time = engine::Time::GameTimeExact();
     const Role* bodies[2] = {rc->roleDefenseShow.Get(), rc->roleAttackShow.Get()};
     for (int b = 0; b < 2; ++b) {
+        f.bones[b].clear();
         if (!bodies[b]) continue;
         f.bones[b].assign(bodies[b]->lastBonesPosRotate.begin(), bodies[b]->lastBonesPosRotate.end());
     }
     recent_.push_back(std::move(f));
-    while (!recent_.empty() && recent_.back().time - recent_.front().time > kKeepSeconds) recent_.pop_front();
+    while (!recent_.empty() && recent_.back().time - recent_.front().time > kKeepSeconds) {
+        spare_.push_back(std::move(recent_.front()));
+        recent_.pop_front();
+    }
 }
 
 void CounterReplay::LateUpdate() {

@@ -91,6 +91,7 @@ private:
     static glm::mat4 PoseMatrix(const PosAndRotate& p);
 
     std::deque<ReplayPoseFrame> recent_;
+    std::vector<ReplayPoseFrame> spare_;
     std::vector<ReplayPoseFrame> window_;
     std::vector<DressedShape> dressed_;
     std::vector<engine::ShapeSnapshot> stage_;
