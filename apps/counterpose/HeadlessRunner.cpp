@@ -103,7 +103,9 @@ int RunHeadless(const Options& given) {
     long frames = std::lround(seconds * 60.0);
     int exitCode = 0;
     {
-        engine::Screen::SetSize(engine::Screen::kHeadlessWidth, engine::Screen::kHeadlessHeight);
+        // A playback sees the recorded screen: its pointer positions are that screen's pixels.
+        engine::Screen::SetSize(playback ? playback->data.screenWidth : engine::Screen::kHeadlessWidth,
+                                playback ? playback->data.screenHeight : engine::Screen::kHeadlessHeight);
         auto pointerOwned = std::make_unique<engine::ScriptPointer>();
         engine::ScriptPointer& pointer = *pointerOwned;
         // Every run is recorded, but a playback is not recorded again.

@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <random>
 
+#include <algorithm>
 #include "engine/core/Log.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Prefs.h"
+#include "engine/ui/Screen.h"
 
 namespace app {
 namespace fs = std::filesystem;
@@ -65,6 +67,8 @@ void ReplayRecorder::OnEvent(const nlohmann::json& event) {
 
 std::string ReplayRecorder::Save() {
     data_.frames = pointer_ ? pointer_->Frames() : 0;
+    data_.screenWidth = std::clamp(engine::Screen::Width(), 64, 8192);
+    data_.screenHeight = std::clamp(engine::Screen::Height(), 64, 8192);
     const std::string folder = engine::Device::DataFolder();
     const std::string path = replay::NewReplayPath(folder);
     if (engine::Status s = replay::SaveReplay(path, data_); !s) {

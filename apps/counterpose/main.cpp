@@ -102,7 +102,8 @@ bool TakeWindowOptions(std::vector<std::string>& args, WindowOptions& out, std::
     return true;
 }
 
-app::WindowRunDef RunDefFor(const app::Options& options, const WindowOptions& w, bool offscreen) {
+app::WindowRunDef RunDefFor(const app::Options& options, const WindowOptions& w, bool offscreen,
+                            const app::ReplayPlayback* playback) {
     app::WindowRunDef def;
     def.window.width = w.width;
     def.window.height = w.height;
@@ -114,6 +115,11 @@ app::WindowRunDef RunDefFor(const app::Options& options, const WindowOptions& w,
         def.window.width = engine::Screen::kHeadlessWidth;
         def.window.height = engine::Screen::kHeadlessHeight;
         def.drawOnlyShots = true;
+    }
+    if (playback) {
+        // The recorded pointer positions are pixels of the recorded run's screen.
+        def.window.width = playback->data.screenWidth;
+        def.window.height = playback->data.screenHeight;
     }
     def.renderer.msaaSamples = w.msaa < 0 ? 4 : w.msaa;
     def.shots = w.shots;
@@ -127,6 +133,8 @@ app::WindowRunDef RunDefFor(const app::Options& options, const WindowOptions& w,
         def.quitAfterSeconds = 3600.0f;  // the script's end stops the run; this only stops one that never ends
     } else if (options.autoplay) {
         def.quitAfterSeconds = options.levels > 0 ? 1800.0f : (offscreen ? 30.0f : 0.0f);
+    } else if (playback) {
+        def.quitAfterSeconds = 3600.0f;  // the recording's end stops the run
     }
     return def;
 }
@@ -364,7 +372,7 @@ int main(int argc, char** argv) {
     }
     app::EnsureSeed(*options);
     if (!app::PrepareRun(*options)) return 1;
-    const app::WindowRunDef runDef = RunDefFor(*options, windowOptions, offscreen);
+    const app::WindowRunDef runDef = RunDefFor(*options, windowOptions, offscreen, playback.get());
     auto runner = OpenRunner(runDef, windowOptions);
     if (!runner) {
         if (offscreen) {

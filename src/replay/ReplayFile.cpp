@@ -91,6 +91,7 @@ std::string ToText(const ReplayData& d) {
            {"ad_latency", d.adLatency},
            {"step", d.step},
            {"fixed_step", d.fixedStep},
+           {"screen", {d.screenWidth, d.screenHeight}},
            {"start_prefs", ToBase64(d.startPrefs)},
            {"start_database", ToBase64(d.startDatabase)},
            {"level_codes", d.levelCodes},
@@ -132,6 +133,14 @@ engine::Result<ReplayData> ParseReplay(const std::string& text, const std::strin
     const json* fixed = need("fixed_step");
     if (!fixed || !fixed->is_boolean()) return Damaged("fixed_step");
     d.fixedStep = fixed->get<bool>();
+    const json* screen = need("screen");
+    std::int64_t w = 0, h = 0;
+    if (!screen || !screen->is_array() || screen->size() != 2 || !WholeNumber((*screen)[0], 64, 8192, w) ||
+        !WholeNumber((*screen)[1], 64, 8192, h)) {
+        return Damaged("screen is not [width, height] of 64 to 8192 pixels");
+    }
+    d.screenWidth = static_cast<int>(w);
+    d.screenHeight = static_cast<int>(h);
     for (auto [key, out] : {std::pair{"start_prefs", &d.startPrefs}, std::pair{"start_database", &d.startDatabase}}) {
         const json* v = need(key);
         if (!v || !v->is_string()) return Damaged(std::string(key) + " missing");

@@ -31,6 +31,8 @@ struct ReplayData {
     double adLatency = 0.5;
     float step = 1.0f / 60.0f;  ///< the frame step (fixed-step runs only replay exactly)
     bool fixedStep = true;
+    int screenWidth = 1080;  ///< the screen the pointer positions are pixels of
+    int screenHeight = 1920;
     std::string startPrefs;            ///< the preferences file as the run found it ("" none)
     std::string startDatabase;         ///< the database file as the run found it ("" none)
     std::vector<int> levelCodes;       ///< the level codes played, in order

@@ -23,6 +23,8 @@ replay::ReplayData Sample() {
     d.startDatabase = "SQLite format 3";
     d.levelCodes = {-1000, 8033, 210};
     d.frames = 600;
+    d.screenWidth = 540;
+    d.screenHeight = 960;
     d.input = {{.frame = 0, .down = true, .held = true, .position = {540.0f, 395.0f}},
                {.frame = 7, .held = true, .position = {375.3411865234375f, 1211.6215f}},
                {.frame = 8, .up = true, .position = {0.1f, -0.0f}}};
@@ -44,6 +46,8 @@ TEST(ReplayFile, ATextRoundTripKeepsEveryFieldExactly) {
     EXPECT_EQ(r.startDatabase, d.startDatabase);
     EXPECT_EQ(r.levelCodes, d.levelCodes);
     EXPECT_EQ(r.frames, d.frames);
+    EXPECT_EQ(r.screenWidth, 540);
+    EXPECT_EQ(r.screenHeight, 960);
     ASSERT_EQ(r.input.size(), d.input.size());
     for (size_t i = 0; i < d.input.size(); ++i) {
         EXPECT_EQ(r.input[i].frame, d.input[i].frame);
@@ -77,6 +81,11 @@ TEST(ReplayFile, ADamagedFileGetsAClearErrorNamingWhatIsWrong) {
         {"fill not finite", [](nlohmann::json& j) { j["ad_fill"] = nullptr; }, "ad_fill"},
         {"fill out of range", [](nlohmann::json& j) { j["ad_fill"] = 1.5; }, "ad_fill"},
         {"step zero", [](nlohmann::json& j) { j["step"] = 0.0; }, "step"},
+        {"screen too small",
+         [](nlohmann::json& j) {
+             j["screen"] = {10, 1920};
+         },
+         "screen"},
         {"prefs not base64", [](nlohmann::json& j) { j["start_prefs"] = "%%%"; }, "start_prefs"},
         {"code not whole", [](nlohmann::json& j) { j["level_codes"][1] = 1.5; }, "level code"},
         {"frames negative", [](nlohmann::json& j) { j["frames"] = -1; }, "frames"},
