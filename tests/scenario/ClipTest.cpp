@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -70,6 +72,39 @@ TEST(CounterClip, AHeadlessRunSavesTheCounterAsAnH264ClipOfSixSeconds) {
         hi = std::max<int>(hi, c);
     }
     EXPECT_GT(hi - lo, 80) << "figures against the stage";
+}
+
+// Every event of a run but log lines and memory figures.
+std::vector<nlohmann::json> Events(const std::string& path) {
+    std::vector<nlohmann::json> out;
+    std::istringstream in(Output("cat " + path));
+    for (std::string line; std::getline(in, line);) {
+        auto e = nlohmann::json::parse(line, nullptr, false);
+        if (e.is_discarded() || e["event"] == "log") continue;
+        e.erase("heap_kb");
+        e.erase("rss_kb");
+        out.push_back(e);
+    }
+    return out;
+}
+
+TEST(WindowReplay, AHeadlessRunPlayedBackInTheWindowGivesItsEvents) {
+    testsupport::TempDir dir;
+    const std::string bin = COUNTERPOSE_BIN;
+    ASSERT_EQ(std::system((bin + " --headless --autoplay --levels 1 --seed 7 --data-dir " + dir.File("data") +
+                           " --events " + dir.File("recorded.jsonl") + " >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    const std::string replays = Output("ls " + dir.File("data") + "/replays/*.cpreplay");
+    ASSERT_FALSE(replays.empty());
+    const std::string file = replays.substr(0, replays.find('\n'));
+    ASSERT_EQ(
+        std::system((bin + " --replay " + file + " --msaa 0 --events " + dir.File("window.jsonl") + " >/dev/null 2>&1")
+                        .c_str()),
+        0);
+    const auto recorded = Events(dir.File("recorded.jsonl"));
+    ASSERT_GT(recorded.size(), 20u);
+    EXPECT_EQ(Events(dir.File("window.jsonl")), recorded);
 }
 
 }  // namespace
