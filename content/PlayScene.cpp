@@ -4,6 +4,7 @@
 #include "camera/CameraHandle.h"
 #include "camera/CameraRig.h"
 #include "camera/MainCamera.h"
+#include "content/CounterReplayView.h"
 #include "content/HubTemplate.h"
 #include "content/PlayScreen.h"
 #include "content/animators/DefenderController.h"
@@ -115,6 +116,7 @@ void BuildScene(engine::Scene& scene, bool feedback) {
     controller->gamePanel = panel;
     controller->roleControl = roles;
     if (feedback) BuildFightFeedback(scene, roles, panel);
+    BuildCounterReplay(scene, roles);
     root->SetActive(true);
 }
 

@@ -64,6 +64,7 @@ void GameSession::Start(engine::Runtime& runtime, engine::ScriptPointer* pointer
     EventsFile::SetListener([this](const nlohmann::json& e) {
         if (script) script->OnEvent(e);
         if (bot) bot->OnEvent(e);
+        if (recorder) recorder->OnEvent(e);
         report->OnEvent(e);
     });
     scene.SetBuilder(content::BuildPlayScene);
@@ -80,6 +81,7 @@ void GameSession::Start(engine::Runtime& runtime, engine::ScriptPointer* pointer
 }
 
 GameSession::Turn GameSession::Drive(double now, const Options& options, bool scriptEndStops) {
+    if (playback && playback->Done() && scriptEndStops) return Turn::Stop;
     if (script) {
         const ScriptRunner::Status status = script->Step(now);
         if (status == ScriptRunner::Status::Failed) {

@@ -8,6 +8,7 @@
 #include "apps/counterpose/AutoplayBot.h"
 #include "apps/counterpose/LevelReporter.h"
 #include "apps/counterpose/Options.h"
+#include "apps/counterpose/ReplayRun.h"
 #include "apps/counterpose/Script.h"
 #include "apps/counterpose/ScriptRunner.h"
 #include "engine/runtime/Runtime.h"
@@ -29,6 +30,9 @@ struct GameSession {
     std::unique_ptr<ScriptRunner> script;
     std::unique_ptr<AutoplayBot> bot;
     std::unique_ptr<LevelReporter> report;
+    /// The run's recorder (sees every event) or its playback (ends the run with the recording); not owned.
+    ReplayRecorder* recorder = nullptr;
+    ReplayPlayback* playback = nullptr;
 
     /// Loads the play scene into `runtime` and wires the drivers to `pointer` (nullptr: no drivers,
     /// a person plays). `step` is the frame step of the one frame that staging a level code needs.

@@ -99,7 +99,14 @@ bool PrepareRun(const Options& options) {
     return true;
 }
 
-int RunHeadless(const Options& options) {
+int RunHeadless(const Options& given) {
+    Options options = given;
+    std::unique_ptr<ReplayPlayback> playback;
+    if (!options.replay.empty()) {
+        playback = ReplayPlayback::Prepare(options);
+        if (!playback) return 1;
+    }
+    EnsureSeed(options);
     std::optional<std::vector<ScriptCommand>> script;
     if (!options.script.empty()) {
         script = LoadScript(options.script);
@@ -110,21 +117,35 @@ int RunHeadless(const Options& options) {
 
     double seconds = options.seconds;
     if (seconds < 0) seconds = script ? kScriptCap : (options.autoplay && options.levels > 0 ? kAutoplayCap : 30.0);
+    if (playback) seconds = static_cast<double>(playback->data.frames + 1) * kStep;
     long frames = std::lround(seconds * 60.0);
     int exitCode = 0;
     {
-        const int width = options.screenWidth > 0 ? options.screenWidth : engine::Screen::kHeadlessWidth;
-        const int height = options.screenHeight > 0 ? options.screenHeight : engine::Screen::kHeadlessHeight;
+        // A playback sees the recorded screen: its pointer positions are that screen's pixels.
+        const int width = playback ? playback->data.screenWidth
+                                   : (options.screenWidth > 0 ? options.screenWidth : engine::Screen::kHeadlessWidth);
+        const int height = playback
+                               ? playback->data.screenHeight
+                               : (options.screenHeight > 0 ? options.screenHeight : engine::Screen::kHeadlessHeight);
         engine::Screen::SetSize(width, height);
         engine::Screen::SetSafeArea(options.SafeAreaFor(width, height));
         auto pointerOwned = std::make_unique<engine::ScriptPointer>();
         engine::ScriptPointer& pointer = *pointerOwned;
-        engine::Pointer::SetSource(std::move(pointerOwned));
+        // Every run is recorded, but a playback is not recorded again.
+        std::optional<ReplayRecorder> recorder;
+        if (playback) {
+            playback->Install();
+        } else {
+            recorder.emplace(options, true, kStep);
+            recorder->Install(std::move(pointerOwned));
+        }
 
         engine::Runtime engine;
         engine::Pointer::Attach(engine.GetEngine());
         GameSession session;
-        session.Start(engine, &pointer, options, std::move(script), kStep);
+        session.recorder = recorder ? &*recorder : nullptr;
+        session.playback = playback.get();
+        session.Start(engine, playback ? nullptr : &pointer, options, std::move(script), kStep);
         bool failed = false;
         for (long i = 0; i < frames; ++i) {
             const GameSession::Turn turn = session.Drive(engine::Time::GameTimeExact(), options);
@@ -135,6 +156,7 @@ int RunHeadless(const Options& options) {
             engine.Frame(kStep);
         }
         exitCode = std::max(failed ? 1 : 0, session.Finish(options));
+        if (recorder) recorder->Save();
     }
     engine::Pointer::Reset();
     exitCode = std::max(exitCode, CloseRun());

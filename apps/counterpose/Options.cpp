@@ -100,7 +100,7 @@ const char* Usage() {
            "                   [--level-code CODE] [--ad-fill RATE] [--ad-latency S]\n"
            "                   [--server URL] [--promo-server URL] [--ca-file FILE]\n"
            "                   [--assets PATH] [--gles] [--recreate-context-at S] [--screen WxH]\n"
-           "                   [--safe-area L,T,R,B] [--has-window] [--help]\n"
+           "                   [--safe-area L,T,R,B] [--replay FILE] [--clip-on-win FILE] [--has-window] [--help]\n"
            "  --headless        no window: a fixed frame step of 1/60 s\n"
            "  --data-dir DIR    where the save data lives (default $XDG_DATA_HOME/counterpose)\n"
            "  --seconds S       run S seconds of game time (at most 100000), then exit 0\n"
@@ -127,7 +127,11 @@ const char* Usage() {
            "  --recreate-context-at S destroy the window's GL context at game time S and go on with a new one\n"
            "  --screen WxH      the screen in pixels, e.g. 720x1280 or 1440x3200 (default 1080x1920 headless)\n"
            "  --safe-area L,T,R,B pixels of the screen's left, top, right and bottom edges that notches and\n"
-           "                    rounded corners take\n";
+           "                    rounded corners take\n"
+           "  --replay FILE     play a recorded run back (every run is recorded in the data folder's replays/,\n"
+           "                    the newest 20 kept); it gives the recorded run's events\n"
+           "  --clip-on-win FILE save the counter that wins the first level as an MP4 clip (needs GL: headless\n"
+           "                    runs draw it offscreen where they can)\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -281,6 +285,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 error = "--safe-area needs LEFT,TOP,RIGHT,BOTTOM in whole pixels, not \"" + *v + "\"";
                 return std::nullopt;
             }
+        } else if (a == "--replay" || a == "--clip-on-win") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            if (v->empty() || v->size() > 4096) {
+                error = a + " needs a file name";
+                return std::nullopt;
+            }
+            (a == "--replay" ? o.replay : o.clipOnWin) = *v;
         } else {
             error = "unknown option \"" + a + "\"";
             return std::nullopt;
@@ -295,6 +307,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     const auto& in = o.safeInsets;
     if (in[0] + in[2] >= w || in[1] + in[3] >= h) {
         error = "--safe-area leaves nothing of a " + std::to_string(w) + "x" + std::to_string(h) + " screen";
+        return std::nullopt;
+    }
+    if (!o.replay.empty() && (!o.script.empty() || o.autoplay || o.levelCode || o.seed)) {
+        error =
+            "--replay plays the recorded input, seed and level: it excludes --script, --autoplay, --seed and "
+            "--level-code";
         return std::nullopt;
     }
     if (o.levels > 0 && !o.autoplay) {

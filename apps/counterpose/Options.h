@@ -30,6 +30,8 @@ struct Options {
     std::string promoServer;       ///< --promo-server URL: the promotion endpoint instead of the build's
     std::string caFile;            ///< --ca-file FILE: trusted roots (PEM) instead of the system's
     std::string assets;            ///< --assets PATH: the packed assets (archive or folder) instead of the source tree
+    std::string replay;            ///< --replay FILE: play a recorded run back
+    std::string clipOnWin;         ///< --clip-on-win FILE: save the first counter's clip as FILE (MP4)
     bool help = false;
     bool gles = false;  ///< --gles: the window's GL is OpenGL ES 3.0, as on a phone
     /// --recreate-context-at S: at game time S the window's GL context is destroyed and made anew (< 0: never)

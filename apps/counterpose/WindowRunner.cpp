@@ -124,7 +124,11 @@ void WindowRunner::RecreateContext() {
 }
 
 int WindowRunner::Run(engine::Scene& scene, const std::function<void(float dt)>& frame) {
-    if (def_.windowPointer) engine::Pointer::SetSource(window_->MakePointerSource());
+    if (def_.windowPointer) {
+        std::unique_ptr<engine::PointerSource> source = window_->MakePointerSource();
+        if (def_.wrapPointer) source = def_.wrapPointer(std::move(source));
+        engine::Pointer::SetSource(std::move(source));
+    }
     quit_ = false;
     float endAt = def_.quitAfterSeconds;
     if (endAt <= 0.0f && !def_.shots.empty()) endAt = def_.shots.back().seconds;

@@ -48,6 +48,8 @@ struct WindowRunDef {
     /// at most kMaxHoldSeconds). The game is not stepped meanwhile, and the time held never reaches it:
     /// game time and every event stay as they are. May be empty.
     std::function<double()> holdPicture;
+    /// Wraps the window's pointer source before it is installed (the replay recorder); empty: as it is.
+    std::function<std::unique_ptr<engine::PointerSource>(std::unique_ptr<engine::PointerSource>)> wrapPointer;
 };
 
 /// The window's main loop: events, one engine frame of real time, render (scene through the main
@@ -70,6 +72,8 @@ public:
     void RequestShot(std::string path = {});
     /// Replaces the interface drawing of the run's definition.
     void SetDrawUi(std::function<void(engine::UiLayer& ui)> drawUi) { def_.drawUi = std::move(drawUi); }
+    /// Sets the wrapper of the window's pointer source (before Run).
+    void SetPointerWrap(decltype(WindowRunDef::wrapPointer) wrap) { def_.wrapPointer = std::move(wrap); }
     /// Replaces the hit-stop query of the run's definition.
     void SetHoldPicture(std::function<double()> hold) { def_.holdPicture = std::move(hold); }
     /// Game frames run and pictures presented by Run so far (a hold presents without running).

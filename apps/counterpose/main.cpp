@@ -13,11 +13,16 @@
 #include <SDL_main.h>
 #endif
 
+#include <chrono>
+#include <filesystem>
+
 #include "apps/counterpose/AutoplayBot.h"
+#include "apps/counterpose/ClipMaker.h"
 #include "apps/counterpose/EventsFile.h"
 #include "apps/counterpose/GameSession.h"
 #include "apps/counterpose/HeadlessRunner.h"
 #include "apps/counterpose/Options.h"
+#include "apps/counterpose/ReplayRun.h"
 #include "apps/counterpose/Script.h"
 #include "apps/counterpose/ScriptRunner.h"
 #include "apps/counterpose/WindowRunner.h"
@@ -29,8 +34,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Device.h"
 #include "engine/platform/Events.h"
 #include "engine/platform/LogFile.h"
+#include "engine/render/OffscreenView.h"
 #include "engine/render/UiCanvasDrawer.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/Pointer.h"
@@ -38,6 +45,8 @@
 #include "game/FightFeedback.h"
 #include "game/GameDefine.h"
 #include "game/GlobalHandle.h"
+#include "platform/android/NativeCall.h"
+#include "replay/CounterReplay.h"
 
 namespace app {
 #ifdef CP_SDL_MAIN
@@ -108,7 +117,8 @@ bool TakeWindowOptions(std::vector<std::string>& args, WindowOptions& out, std::
     return true;
 }
 
-app::WindowRunDef RunDefFor(const app::Options& options, const WindowOptions& w, bool offscreen) {
+app::WindowRunDef RunDefFor(const app::Options& options, const WindowOptions& w, bool offscreen,
+                            const app::ReplayPlayback* playback) {
     app::WindowRunDef def;
     def.window.width = w.width;
     def.window.height = w.height;
@@ -129,17 +139,25 @@ app::WindowRunDef RunDefFor(const app::Options& options, const WindowOptions& w,
     def.recreateContextAt = static_cast<float>(options.recreateContextAt);
     if (options.safeInsets != std::array<int, 4>{})
         def.safeArea = options.SafeAreaFor(def.window.width, def.window.height);
+    if (playback) {
+        // The recorded pointer positions are pixels of the recorded run's screen.
+        def.window.width = playback->data.screenWidth;
+        def.window.height = playback->data.screenHeight;
+    }
     def.renderer.msaaSamples = w.msaa < 0 ? 4 : w.msaa;
     def.shots = w.shots;
-    // Scripted, autoplayed and screenshot runs are reproducible: one 1/60 s step per frame.
-    def.fixedStep = offscreen || !options.script.empty() || options.autoplay || !w.shots.empty();
-    def.windowPointer = options.script.empty() && !options.autoplay;
+    // Scripted, autoplayed, replayed and screenshot runs are reproducible: one 1/60 s step per frame.
+    def.fixedStep =
+        offscreen || !options.script.empty() || options.autoplay || !options.replay.empty() || !w.shots.empty();
+    def.windowPointer = options.script.empty() && !options.autoplay && options.replay.empty();
     if (options.seconds >= 0) {
         def.quitAfterSeconds = static_cast<float>(options.seconds);
     } else if (!options.script.empty()) {
         def.quitAfterSeconds = 3600.0f;  // the script's end stops the run; this only stops one that never ends
     } else if (options.autoplay) {
         def.quitAfterSeconds = options.levels > 0 ? 1800.0f : (offscreen ? 30.0f : 0.0f);
+    } else if (playback) {
+        def.quitAfterSeconds = 3600.0f;  // the recording's end stops the run
     }
     return def;
 }
@@ -161,8 +179,43 @@ engine::Result<std::unique_ptr<app::WindowRunner>> OpenRunner(app::WindowRunDef 
     return app::WindowRunner::Create(def);
 }
 
+// The counter replay of the current play scene, found once per load and held by a handle.
+CounterReplay* FindCounterReplay(engine::Scene& scene, engine::Ref<CounterReplay>& cached) {
+    if (!cached) {
+        engine::GameObject* go = scene.Find("CounterReplay");
+        cached.Reset(go ? go->GetComponentInChildren<CounterReplay>() : nullptr);
+    }
+    return cached.Get();
+}
+
+// Saves `replay` as a clip at `path` and says how it went.
+bool SaveClip(const CounterReplay& replay, const std::string& path) {
+    const auto start = std::chrono::steady_clock::now();
+    auto made = app::SaveCounterClip(replay, path);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!made) {
+        engine::Log("clip: " + made.Error());
+        std::fprintf(stderr, "counterpose: clip not saved: %s\n", made.Error().c_str());
+        return false;
+    }
+    char line[512];
+    std::snprintf(line, sizeof line, "clip: %s, %d frames, %.2f s, impact at %.2f s, %lld bytes, encoded in %.2f s",
+                  path.c_str(), made.Value().frames, made.Value().seconds, made.Value().impactAt, made.Value().bytes,
+                  took);
+    engine::Log(line);
+    std::fprintf(stderr, "counterpose: %s\n", line);
+    return true;
+}
+
+std::string NewClipPath() {
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    return engine::Device::DataFolder() + "/clips/counter-" + std::to_string(ms) + ".mp4";
+}
+
 // The game in a window (or a hidden one): the same play scene, script, bot and events as headless runs.
-int RunWindowed(const app::Options& options, app::WindowRunner& runner) {
+int RunWindowed(const app::Options& options, app::WindowRunner& runner, app::ReplayPlayback* playback, bool fixedStep) {
     std::optional<std::vector<app::ScriptCommand>> script;
     if (!options.script.empty()) {
         script = app::LoadScript(options.script);
@@ -172,16 +225,40 @@ int RunWindowed(const app::Options& options, app::WindowRunner& runner) {
     int exitCode = 0;
     {
         engine::ScriptPointer* pointer = nullptr;
-        if (script || options.autoplay) {
-            auto owned = std::make_unique<engine::ScriptPointer>();
-            pointer = owned.get();
-            engine::Pointer::SetSource(std::move(owned));
+        // Every run is recorded, but a playback is not recorded again.
+        std::optional<app::ReplayRecorder> recorder;
+        if (playback) {
+            playback->Install();
+        } else {
+            recorder.emplace(options, fixedStep, kStep);
+            if (script || options.autoplay) {
+                auto owned = std::make_unique<engine::ScriptPointer>();
+                pointer = owned.get();
+                recorder->Install(std::move(owned));
+            } else {
+                runner.SetPointerWrap([&recorder](std::unique_ptr<engine::PointerSource> source) {
+                    return recorder->Wrap(std::move(source));
+                });
+            }
         }
         engine::Runtime engine;
         engine::Pointer::Attach(engine.GetEngine());
         engine::Scene& scene = engine.GetScene();
         app::GameSession session;
+        session.recorder = recorder ? &*recorder : nullptr;
+        session.playback = playback;
         session.Start(engine, pointer, options, std::move(script), kStep);
+        // The clip button and F9 save the counter being replayed into the data folder.
+        engine::Ref<CounterReplay> counter;
+        // On the phone the saved clip goes to the share sheet; the desktop's bridge only notes the call.
+        CounterReplay::ClipHandler() = [](CounterReplay& replay) {
+            const std::string path = NewClipPath();
+            if (SaveClip(replay, path)) NativeCall::Instance().ShareClip(path);
+        };
+        runner.GetWindow().onClip = [&scene, &counter] {
+            if (CounterReplay* replay = FindCounterReplay(scene, counter)) replay->SaveClip();
+        };
+        bool clipSaved = options.clipOnWin.empty();
         // F12 goes through the game's own screenshot call, as a button of the game would.
         runner.GetWindow().onScreenshot = [&runner] {
             if (GlobalHandle* hub = GlobalHandle::Instance())
@@ -200,7 +277,40 @@ int RunWindowed(const app::Options& options, app::WindowRunner& runner) {
             return feedback ? feedback->TakeHitStop() : 0.0;
         });
         engine::UiCanvasDrawer drawer({.painters = engine::GameSpritePainters()});
-        runner.SetDrawUi([&](engine::UiLayer& ui) { drawer.Draw(scene, ui, engine::Time::GameTime()); });
+        // The counter replay's picture: the second camera drawn into a texture of its own before the
+        // interface, shown by its image's painter.
+        std::unique_ptr<engine::OffscreenView> pip;
+        bool pipFailed = false;
+        std::vector<engine::ShapeSnapshot> pipShapes;
+        drawer.Def().painters["counter_replay"] = [&pip](engine::UiLayer& ui, const engine::UiSpriteBox& box) {
+            if (!pip) return;
+            ui.Image({.texture = &pip->Texture(),
+                      .centre = box.centre,
+                      .size = box.size,
+                      .colour = box.colour,
+                      .radius = 12.0f,
+                      .uvMin = {0.0f, 1.0f},
+                      .uvMax = {1.0f, 0.0f}});
+        };
+        runner.SetDrawUi([&](engine::UiLayer& ui) {
+            CounterReplay* replay = FindCounterReplay(scene, counter);
+            if (replay && replay->Playing() && !pipFailed) {
+                if (!pip) {
+                    auto made = engine::OffscreenView::Create(360, 640);
+                    if (made) {
+                        pip = std::move(made.Value());
+                    } else {
+                        pipFailed = true;
+                        engine::Log("counter replay: no picture: " + made.Error());
+                    }
+                }
+                if (pip) {
+                    replay->ShapesAt(replay->ShownIndex(), pipShapes);
+                    pip->Render(pipShapes, replay->Camera(), engine::SceneLighting{});
+                }
+            }
+            drawer.Draw(scene, ui, engine::Time::GameTime());
+        });
 
         bool scriptFailed = false;
         int code = runner.Run(scene, [&](float dt) {
@@ -212,8 +322,23 @@ int RunWindowed(const app::Options& options, app::WindowRunner& runner) {
                 return;
             }
             engine.Frame(dt);
+            if (!clipSaved) {
+                CounterReplay* replay = FindCounterReplay(scene, counter);
+                if (replay && replay->Playing()) {
+                    clipSaved = true;
+                    if (!SaveClip(*replay, options.clipOnWin)) scriptFailed = true;
+                }
+            }
         });
         exitCode = std::max(scriptFailed ? 1 : code, session.Finish(options));
+        if (!clipSaved) {
+            std::fprintf(stderr, "counterpose: no counter won a level: no clip saved\n");
+            exitCode = std::max(exitCode, 1);
+        }
+        CounterReplay::ClipHandler() = nullptr;
+        runner.GetWindow().onClip = nullptr;
+        pip.reset();
+        if (recorder) recorder->Save();
     }
     engine::Pointer::Reset();
     return std::max(exitCode, app::CloseRun());
@@ -272,9 +397,18 @@ int main(int argc, char** argv) {
     }
 
     bool offscreen = options->headless;
-    if (options->headless && windowOptions.shots.empty()) return app::RunHeadless(*options);
+    // A clip needs GL: a headless run that saves one draws offscreen, as for screenshots.
+    if (options->headless && windowOptions.shots.empty() && options->clipOnWin.empty())
+        return app::RunHeadless(*options);
+    std::unique_ptr<app::ReplayPlayback> playback;
+    if (!options->replay.empty()) {
+        playback = app::ReplayPlayback::Prepare(*options);
+        if (!playback) return 1;
+    }
+    app::EnsureSeed(*options);
     if (!app::PrepareRun(*options)) return 1;
-    auto runner = OpenRunner(RunDefFor(*options, windowOptions, offscreen), windowOptions);
+    const app::WindowRunDef runDef = RunDefFor(*options, windowOptions, offscreen, playback.get());
+    auto runner = OpenRunner(runDef, windowOptions);
     if (!runner) {
         if (offscreen) {
             std::fprintf(stderr,
@@ -287,5 +421,5 @@ int main(int argc, char** argv) {
         app::EventsFile::Close(ignored);  // RunHeadless opens it again
         return app::RunHeadless(*options);
     }
-    return RunWindowed(*options, *runner.Value());
+    return RunWindowed(*options, *runner.Value(), playback.get(), runDef.fixedStep);
 }

@@ -9,11 +9,15 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/ui/Pointer.h"
 #include "game/GameController.h"
 #include "game/GameDefine.h"
 #include "game/GamePanel.h"
 #include "game/GlobalHandle.h"
+#include "replay/CounterReplay.h"
+#include "replay/ReplayPointer.h"
 #include "storage/SQL.h"
+#include "util/Tools.h"
 
 namespace {
 
@@ -110,6 +114,80 @@ void BM_FullFightSecond(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FullFightSecond)->Unit(benchmark::kMillisecond);
+
+// The same second with the replay's recording off (0) and on (1), side by side: the pointer recorder
+// around a pointer that moves every frame (a sample each frame, the most there can be) and the counter
+// replay's pose records of both bodies. Target: recording costs at most 2 % of the second.
+void BM_FullFightSecondRecording(benchmark::State& state) {
+    const bool recording = state.range(0) != 0;
+    std::vector<replay::PointerSample> samples;
+    for (auto _ : state) {
+        // Every iteration plays the same second from the same start, so the two sides compare.
+        state.PauseTiming();
+        {
+            auto pointer = std::make_unique<engine::ScriptPointer>();
+            engine::ScriptPointer* moving = pointer.get();
+            samples.clear();
+            if (recording) {
+                engine::Pointer::SetSource(std::make_unique<replay::RecordingPointer>(std::move(pointer), samples));
+            } else {
+                engine::Pointer::SetSource(std::move(pointer));
+            }
+            Tools::SetRandomSeed(7);
+            auto fight = std::make_unique<Fight>();
+            engine::Pointer::Attach(fight->rt.GetEngine());
+            if (engine::GameObject* go = fight->rt.GetScene().Find("CounterReplay")) {
+                if (auto* r = go->GetComponent<CounterReplay>()) r->enabled = recording;
+            }
+            // Into the attack: the figures move and touch.
+            for (int i = 0; i < 240; ++i) fight->rt.Frame(1.0f / 60);
+            state.ResumeTiming();
+            for (int i = 0; i < 60; ++i) {
+                moving->MoveTo({100.0f + 0.5f * static_cast<float>(i), 300.0f});
+                fight->rt.Frame(1.0f / 60);
+            }
+            state.PauseTiming();
+            fight.reset();
+            engine::Pointer::Reset();
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FullFightSecondRecording)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The recording alone, over one second of a live fight's frames: the pointer recorder's 60 polls (each
+// one a sample) and the counter replay's 60 pose records of both bodies, the rest of the frame left
+// out. Side-by-side timings of a whole second scatter by more than the 2 % this is held to; this is the
+// figure to set against BM_FullFightSecond.
+void BM_RecordingOneSecond(benchmark::State& state) {
+    Tools::SetRandomSeed(7);
+    Fight fight;
+    for (int i = 0; i < 240; ++i) fight.rt.Frame(1.0f / 60);
+    CounterReplay* replay = nullptr;
+    if (engine::GameObject* go = fight.rt.GetScene().Find("CounterReplay")) replay = go->GetComponent<CounterReplay>();
+    if (!replay) {
+        state.SkipWithError("the play scene has no counter replay");
+        return;
+    }
+    std::vector<replay::PointerSample> samples;
+    auto inner = std::make_unique<engine::ScriptPointer>();
+    engine::ScriptPointer* moving = inner.get();
+    replay::RecordingPointer recorder(std::move(inner), samples);
+    engine::PointerFrame previous;
+    float x = 0.0f;
+    for (auto _ : state) {
+        for (int i = 0; i < 60; ++i) {
+            moving->MoveTo({100.0f + (x += 0.5f), 300.0f});
+            engine::PointerFrame next;
+            recorder.Poll(previous, next);
+            previous = next;
+            replay->LateUpdate();
+        }
+        if (samples.size() > 100000) samples.clear();
+    }
+    benchmark::DoNotOptimize(samples.data());
+}
+BENCHMARK(BM_RecordingOneSecond)->Unit(benchmark::kMicrosecond);
 
 // Reloading the play scene with both figures built (as next and skip do). Target: 10 ms or less.
 void BM_ReloadPlayScene(benchmark::State& state) {

@@ -159,6 +159,7 @@ bool Window::PumpEvents() {
                 break;
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_F12 && !e.key.repeat && onScreenshot) onScreenshot();
+                if (e.key.keysym.sym == SDLK_F9 && !e.key.repeat && onClip) onClip();
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:

@@ -61,6 +61,8 @@ public:
 
     /// Called when F12 is pressed.
     std::function<void()> onScreenshot;
+    /// Called when F9 is pressed (save the replayed counter as a clip).
+    std::function<void()> onClip;
     /// Called with true when the window loses focus and false when it regains it (after the pause call).
     std::function<void(bool paused)> onPause;
 

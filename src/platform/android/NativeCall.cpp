@@ -52,3 +52,4 @@ std::string NativeCall::PlayEventInfo(const std::string& key, const std::string&
 std::string NativeCall::JumpGameCenter() { return Call("JumpGameCenter", {}); }
 std::string NativeCall::GetDeviceType() { return Call("GetDeviceType", {}); }
 std::string NativeCall::PhoneVibration(const std::string& level) { return Call("PhoneVibration", {level}); }
+std::string NativeCall::ShareClip(const std::string& clip) { return Call("ShareClip", {clip}); }

@@ -51,6 +51,9 @@ public:
     std::string JumpGameCenter();
     std::string GetDeviceType();
     std::string PhoneVibration(const std::string& level);
+    /// Our own plug-in method beside the table: the share sheet for a saved clip (a path or content
+    /// address); "1" when it opened.
+    std::string ShareClip(const std::string& clip);
 
     /// Replaces the bridge (the platform layer or a test); NativeCall owns it.
     void SetBridge(std::unique_ptr<NativeBridge> bridge) { bridge_ = std::move(bridge); }

@@ -112,6 +112,8 @@ TEST_F(JniBridgeTest, EveryOperationCallsItsMethodByExactSignatureWithTheActivit
         {[&] { return n.JumpGameCenter(); }, Record("JumpGameCenter", none, {}), "JumpGameCenter answered"},
         {[&] { return n.GetDeviceType(); }, Record("GetDeviceType", none, {}), "GetDeviceType answered"},
         {[&] { return n.PhoneVibration("1"); }, Record("PhoneVibration", one, {"1"}), "PhoneVibration answered"},
+        {[&] { return n.ShareClip("/data/clips/counter-1.mp4"); },
+         Record("ShareClip", one, {"/data/clips/counter-1.mp4"}), "ShareClip answered"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.call(), c.answer) << c.record;
@@ -253,7 +255,8 @@ TEST_F(JniBridgeTest, TheShippedPluginDeclaresEveryMethodTheBridgeLooksUp) {
     n.JumpGameCenter();
     n.GetDeviceType();
     n.PhoneVibration("0");
-    ASSERT_EQ(asked->calls.size(), 11u);
+    n.ShareClip("/x.mp4");  // our own, beside the eleven
+    ASSERT_EQ(asked->calls.size(), 12u);
 
     const std::vector<std::string> plugin = testjvm::ShippedMembers("io.ketu.Native.NativeCall");
     auto declares = [&](const std::string& member) {

@@ -137,6 +137,25 @@ public final class NativeCall {
     @SuppressWarnings("deprecation")
     private static void vibrateBeforeO(Vibrator vibrator, long milliseconds) { vibrator.vibrate(milliseconds); }
 
+    /**
+     * Not one of the game's table of eleven: opens the share sheet for a clip the game saved (an MP4).
+     * `clip` is a content:// address, or a file path, which this turns into a file:// address (newer
+     * Androids refuse those unless the app serves its clips through a file provider). "1" when the
+     * sheet opened, "" when it could not.
+     */
+    public static String ShareClip(Activity activity, String clip) {
+        try {
+            Uri uri = Uri.parse(clip.startsWith("/") ? "file://" + clip : clip);
+            Intent send = new Intent(Intent.ACTION_SEND).setType("video/mp4").putExtra(Intent.EXTRA_STREAM, uri);
+            send.addFlags(Intent.FLAG_GRANT_READ_URI_PERMISSION);
+            activity.startActivity(Intent.createChooser(send, null).addFlags(Intent.FLAG_ACTIVITY_NEW_TASK));
+            return "1";
+        } catch (RuntimeException cannotShare) {
+            Log.w(TAG, "the clip cannot be shared: " + cannotShare);
+            return "";
+        }
+    }
+
     private static Intent viewIntent(String address) {
         return new Intent(Intent.ACTION_VIEW, Uri.parse(address)).addFlags(Intent.FLAG_ACTIVITY_NEW_TASK);
     }

@@ -37,6 +37,7 @@ public final class NativeCall {
     public static String GetCountry(Activity a) { return record(a); }
     public static String ReadTxtInSystem(Activity a, String text) { return record(a, text) + ": " + text; }
     public static String StopTxtRead(Activity a) { return record(a); }
+    public static String ShareClip(Activity a, String clip) { return record(a, clip); }
     public static String RegUMuserID(Activity a, String info) { return record(a, info); }
     public static String PlayEventInfo(Activity a, String info) { return record(a, info); }
     public static String JumpGameCenter(Activity a) { return record(a); }
