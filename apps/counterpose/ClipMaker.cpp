@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "content/AssetPath.h"
+#include "engine/assets/AssetFS.h"
 #include "engine/audio/WavReader.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/render/OffscreenView.h"
@@ -14,7 +15,7 @@ namespace app {
 
 engine::Result<std::vector<float>> ImpactTrack(const std::string& wavPath, double seconds, double at, int rate) {
     using R = engine::Result<std::vector<float>>;
-    auto bytes = engine::ReadWholeFile(wavPath);
+    auto bytes = engine::assets::ReadFile(wavPath);  // the folder or the package, as every asset
     if (!bytes) return R::Fail(bytes.Error());
     std::vector<uint8_t> raw(bytes.Value().begin(), bytes.Value().end());
     engine::detail::WavData wav;
