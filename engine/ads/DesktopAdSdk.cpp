@@ -27,71 +27,46 @@ void Raise(const F& f, const A&... a) {
     if (f) f(a...);
 }
 
-// Each simulated ad belongs to the SDK that made it and must not outlive it.
-class DesktopBanner final : public BannerView, public DesktopAdSdk::Ad {
+// Each simulated ad belongs to the SDK that made it and must not outlive it. The load half every loadable
+// format shares:
+template <class Format>
+class DesktopLoadable : public Format, public DesktopAdSdk::Ad {
 public:
-    DesktopBanner(DesktopAdSdk& sdk, std::string unit) : sdk_(sdk) {
+    DesktopLoadable(DesktopAdSdk& sdk, std::string unit) : sdk_(sdk) {
         unitId = std::move(unit);
         id_ = sdk_.Register(this);
     }
-    ~DesktopBanner() override { sdk_.Unregister(id_); }
+    ~DesktopLoadable() override { sdk_.Unregister(id_); }
     void Load() override { sdk_.RequestLoad(id_); }
     void Loaded() override {
         loaded = true;
-        Raise(OnAdLoaded);
+        Raise(this->OnAdLoaded);
     }
-    void FailedToLoad(const AdError& e) override { Raise(OnAdFailedToLoad, e); }
+    void FailedToLoad(const AdError& e) override { Raise(this->OnAdFailedToLoad, e); }
 
-private:
+protected:
     DesktopAdSdk& sdk_;
     int id_;
 };
 
-class DesktopInterstitial final : public InterstitialAd, public DesktopAdSdk::Ad {
+// A loadable format the network's display shows full screen.
+template <class Format, FullScreenKind Kind>
+class DesktopFullScreen : public DesktopLoadable<Format> {
 public:
-    DesktopInterstitial(DesktopAdSdk& sdk, std::string unit) : sdk_(sdk) {
-        unitId = std::move(unit);
-        id_ = sdk_.Register(this);
-    }
-    ~DesktopInterstitial() override { sdk_.Unregister(id_); }
-    void Load() override { sdk_.RequestLoad(id_); }
-    bool IsLoaded() const override { return loaded; }
-    void Show() override { sdk_.StartShow(id_, FullScreenKind::Interstitial); }
-    void Loaded() override {
-        loaded = true;
-        Raise(OnAdLoaded);
-    }
-    void FailedToLoad(const AdError& e) override { Raise(OnAdFailedToLoad, e); }
-    void Opened() override { Raise(OnAdOpening); }
-    void Closed() override { Raise(OnAdClosed); }
-
-private:
-    DesktopAdSdk& sdk_;
-    int id_;
+    using DesktopLoadable<Format>::DesktopLoadable;
+    bool IsLoaded() const override { return this->loaded; }
+    void Show() override { this->sdk_.StartShow(this->id_, Kind); }
+    void Opened() override { Raise(this->OnAdOpening); }
+    void Closed() override { Raise(this->OnAdClosed); }
 };
 
-class DesktopRewarded final : public RewardedAd, public DesktopAdSdk::Ad {
+using DesktopBanner = DesktopLoadable<BannerView>;
+using DesktopInterstitial = DesktopFullScreen<InterstitialAd, FullScreenKind::Interstitial>;
+
+class DesktopRewarded final : public DesktopFullScreen<RewardedAd, FullScreenKind::Rewarded> {
 public:
-    DesktopRewarded(DesktopAdSdk& sdk, std::string unit) : sdk_(sdk) {
-        unitId = std::move(unit);
-        id_ = sdk_.Register(this);
-    }
-    ~DesktopRewarded() override { sdk_.Unregister(id_); }
-    void Load() override { sdk_.RequestLoad(id_); }
-    bool IsLoaded() const override { return loaded; }
-    void Show() override { sdk_.StartShow(id_, FullScreenKind::Rewarded); }
-    void Loaded() override {
-        loaded = true;
-        Raise(OnAdLoaded);
-    }
-    void FailedToLoad(const AdError& e) override { Raise(OnAdFailedToLoad, e); }
-    void Opened() override { Raise(OnAdOpening); }
-    void Closed() override { Raise(OnAdClosed); }
+    using DesktopFullScreen::DesktopFullScreen;
     void Rewarded() override { Raise(OnUserEarnedReward); }
-
-private:
-    DesktopAdSdk& sdk_;
-    int id_;
 };
 
 class DesktopAppOpen final : public AppOpenAd, public DesktopAdSdk::Ad {
