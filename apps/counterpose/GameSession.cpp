@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "apps/counterpose/EventsFile.h"
 #include "apps/counterpose/ScreenView.h"
 #include "content/PlayScene.h"
 #include "engine/core/Time.h"
@@ -61,7 +60,7 @@ void GameSession::Start(engine::Runtime& runtime, engine::ScriptPointer* pointer
             std::fflush(out);
         },
         LevelReporter::CatalogueName);
-    EventsFile::SetListener([this](const nlohmann::json& e) {
+    engine::Events::SetListener([this](const nlohmann::json& e) {
         if (script) script->OnEvent(e);
         if (bot) bot->OnEvent(e);
         if (recorder) recorder->OnEvent(e);
@@ -115,6 +114,6 @@ int GameSession::Finish(const Options& options) {
     return exitCode;
 }
 
-GameSession::~GameSession() { EventsFile::SetListener({}); }
+GameSession::~GameSession() { engine::Events::SetListener({}); }
 
 }  // namespace app

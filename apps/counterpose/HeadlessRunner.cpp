@@ -12,7 +12,6 @@
 #include <sstream>
 
 #include "apps/counterpose/AutoplayBot.h"
-#include "apps/counterpose/EventsFile.h"
 #include "apps/counterpose/Script.h"
 #include "apps/counterpose/ScriptRunner.h"
 #include "content/PlayScene.h"
@@ -24,6 +23,7 @@
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/BuildSettings.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/Events.h"
 #include "engine/platform/LogFile.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/Pointer.h"
@@ -92,7 +92,7 @@ bool PrepareRun(const Options& options) {
     if (!options.server.empty()) engine::BuildSettings::SetGameServerUrl(options.server);
     if (!options.promoServer.empty()) engine::BuildSettings::SetPromoServerUrl(options.promoServer);
     if (!options.caFile.empty()) engine::net::HttpClient::SetCaFile(options.caFile);
-    if (!options.events.empty() && !EventsFile::Open(options.events)) {
+    if (!options.events.empty() && !engine::Events::Open(options.events)) {
         std::fprintf(stderr, "counterpose: cannot write events to %s\n", options.events.c_str());
         return false;
     }
@@ -165,7 +165,7 @@ int RunHeadless(const Options& given) {
 
 int CloseRun() {
     std::string error;
-    const bool eventsWritten = EventsFile::Close(error);
+    const bool eventsWritten = engine::Events::Close(error);
     if (!eventsWritten) std::fprintf(stderr, "counterpose: %s\n", error.c_str());
     engine::LogFile::Close();
     return eventsWritten ? 0 : 1;

@@ -18,7 +18,6 @@
 
 #include "apps/counterpose/AutoplayBot.h"
 #include "apps/counterpose/ClipMaker.h"
-#include "apps/counterpose/EventsFile.h"
 #include "apps/counterpose/GameSession.h"
 #include "apps/counterpose/HeadlessRunner.h"
 #include "apps/counterpose/Options.h"
@@ -418,7 +417,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "counterpose: cannot open a window (%s); running headless\n", runner.Error().c_str());
         }
         std::string ignored;
-        app::EventsFile::Close(ignored);  // RunHeadless opens it again
+        engine::Events::Close(ignored);  // RunHeadless opens it again
         return app::RunHeadless(*options);
     }
     return RunWindowed(*options, *runner.Value(), playback.get(), runDef.fixedStep);

@@ -1,6 +1,8 @@
 #include "engine/platform/Events.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/core/Context.h"
 #include "engine/core/Log.h"
@@ -13,7 +15,9 @@ namespace {
 struct EventsState {
     std::FILE* file = nullptr;
     bool ownsFile = false;
-    int logSink = 0;  // in the same context's log sinks, which go with it
+    std::string path;
+    std::string error;  // the first failure, empty while every line got out
+    int logSink = 0;    // in the same context's log sinks, which go with it
     std::function<void(const nlohmann::json&)> listener;
 
     EventsState() = default;
@@ -26,11 +30,18 @@ struct EventsState {
 
 EventsState& State() { return Context::Current().Get<EventsState>(); }
 
+void Fail(EventsState& s) {
+    if (s.error.empty()) s.error = std::strerror(errno ? errno : EIO);
+}
+
 }  // namespace
 
 bool Open(const std::string& path) {
-    Close();
+    std::string ignored;
+    Close(ignored);
     EventsState& s = State();
+    s.path = path;
+    s.error.clear();
     if (path == "-") {
         s.file = stdout;
         s.ownsFile = false;
@@ -43,12 +54,21 @@ bool Open(const std::string& path) {
     return true;
 }
 
-void Close() {
+bool Close(std::string& error) {
     EventsState& s = State();
     if (s.logSink) RemoveLogSink(s.logSink);
     s.logSink = 0;
-    if (s.file && s.ownsFile) std::fclose(s.file);
+    if (!s.file) return true;
+    errno = 0;
+    if (s.ownsFile) {
+        if (std::fclose(s.file) != 0) Fail(s);
+    } else if (std::fflush(s.file) != 0) {
+        Fail(s);
+    }
     s.file = nullptr;
+    if (s.error.empty()) return true;
+    error = "the events written to " + s.path + " are incomplete: " + s.error;
+    return false;
 }
 
 bool IsOpen() { return State().file != nullptr; }
@@ -62,12 +82,14 @@ void Emit(std::string_view event, const nlohmann::json& fields) {
     if (fields.is_object()) {
         for (auto& [k, v] : fields.items()) line[k] = v;
     }
+    // The listener first: what it logs in answer lands before the event.
     if (s.listener) s.listener(line);
-    if (s.file) {
+    // After a failure the file is incomplete anyway; the close says so once.
+    if (s.file && s.error.empty()) {
         std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         text += '\n';
-        std::fwrite(text.data(), 1, text.size(), s.file);
-        std::fflush(s.file);
+        errno = 0;
+        if (std::fwrite(text.data(), 1, text.size(), s.file) != text.size() || std::fflush(s.file) != 0) Fail(s);
     }
 }
 

@@ -7,7 +7,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "apps/counterpose/EventsFile.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Events.h"
 #include "support/FreshContext.h"
@@ -22,13 +21,13 @@ std::vector<nlohmann::json> ReadLines(const std::string& path) {
     return out;
 }
 
-TEST(EventsFileTest, WritesEveryEventAndLogLineAndHandsThemToTheListenerFirst) {
+TEST(EventsTest, WritesEveryEventAndLogLineAndHandsThemToTheListenerFirst) {
     testsupport::FreshContext context;
     testsupport::TempDir tmp;
     const std::string path = tmp.File("events.jsonl");
-    ASSERT_TRUE(app::EventsFile::Open(path));
+    ASSERT_TRUE(engine::Events::Open(path));
     std::vector<std::string> heard;
-    app::EventsFile::SetListener([&](const nlohmann::json& e) {
+    engine::Events::SetListener([&](const nlohmann::json& e) {
         heard.push_back(e["event"]);
         // What a driver logs in answer to an event lands before it in the file.
         if (e["event"] == "help") engine::Log("heard help");
@@ -37,10 +36,10 @@ TEST(EventsFileTest, WritesEveryEventAndLogLineAndHandsThemToTheListenerFirst) {
     engine::Events::Emit("help", {{"level", 3}});
     engine::Log("a line");
     engine::SetLogToStderr(true);
-    app::EventsFile::SetListener({});
+    engine::Events::SetListener({});
     engine::Events::Emit("win");
     std::string error;
-    EXPECT_TRUE(app::EventsFile::Close(error)) << error;
+    EXPECT_TRUE(engine::Events::Close(error)) << error;
 
     const auto lines = ReadLines(path);
     ASSERT_EQ(lines.size(), 4u);
@@ -56,24 +55,24 @@ TEST(EventsFileTest, WritesEveryEventAndLogLineAndHandsThemToTheListenerFirst) {
     EXPECT_EQ(ReadLines(path).size(), 4u) << "nothing is written after the close";
 }
 
-TEST(EventsFileTest, AFullDeviceIsReportedAtTheClose) {
+TEST(EventsTest, AFullDeviceIsReportedAtTheClose) {
     ASSERT_TRUE(std::filesystem::exists("/dev/full")) << "the test writes to /dev/full";
     testsupport::FreshContext context;
-    ASSERT_TRUE(app::EventsFile::Open("/dev/full"));
+    ASSERT_TRUE(engine::Events::Open("/dev/full"));
     engine::Events::Emit("help");
     engine::Events::Emit("win");
     std::string error;
-    EXPECT_FALSE(app::EventsFile::Close(error));
+    EXPECT_FALSE(engine::Events::Close(error));
     EXPECT_NE(error.find("/dev/full"), std::string::npos) << error;
     EXPECT_NE(error.find("incomplete"), std::string::npos) << error;
 }
 
-TEST(EventsFileTest, AFileThatCannotBeOpenedIsRefused) {
+TEST(EventsTest, AFileThatCannotBeOpenedIsRefused) {
     testsupport::FreshContext context;
     testsupport::TempDir tmp;
-    EXPECT_FALSE(app::EventsFile::Open(tmp.File("no/such/folder/events.jsonl")));
+    EXPECT_FALSE(engine::Events::Open(tmp.File("no/such/folder/events.jsonl")));
     std::string error;
-    EXPECT_TRUE(app::EventsFile::Close(error)) << "nothing was written, so nothing was lost";
+    EXPECT_TRUE(engine::Events::Close(error)) << "nothing was written, so nothing was lost";
 }
 
 }  // namespace
