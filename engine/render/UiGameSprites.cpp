@@ -20,21 +20,11 @@ void Disc(UiLayer& ui, vec2 centre, float diameter, const vec4& colour) {
     ui.Rect({.centre = centre, .size = vec2(diameter), .colour = colour, .radius = diameter * 0.5f});
 }
 
-// A round-capped line as a row of overlapping discs.
-void Stroke(UiLayer& ui, vec2 a, vec2 b, float width, const vec4& colour) {
-    float length = glm::length(b - a);
-    int n = std::max(1, static_cast<int>(std::ceil(length / (width * 0.3f))));
-    for (int i = 0; i <= n; ++i) Disc(ui, a + (b - a) * (static_cast<float>(i) / static_cast<float>(n)), width, colour);
-}
+void Stroke(UiLayer& ui, vec2 a, vec2 b, float width, const vec4& colour) { ui.Line(a, b, width, colour); }
 
 // An arc of a circle from angle `from` to `to` (radians, counter-clockwise from +x).
 void Arc(UiLayer& ui, vec2 centre, float radius, float from, float to, float width, const vec4& colour) {
-    float length = std::abs(to - from) * radius;
-    int n = std::max(2, static_cast<int>(std::ceil(length / (width * 0.3f))));
-    for (int i = 0; i <= n; ++i) {
-        float t = from + (to - from) * static_cast<float>(i) / static_cast<float>(n);
-        Disc(ui, centre + radius * vec2(std::cos(t), std::sin(t)), width, colour);
-    }
+    ui.Arc(centre, radius, from, to, width, colour);
 }
 
 void Chevron(UiLayer& ui, vec2 tip, float height, float width, const vec4& colour) {

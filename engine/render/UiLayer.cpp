@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstddef>
 #include <sstream>
+#include <string>
 
 #include <stb_image.h>
+#include <glm/geometric.hpp>
 
 #include "engine/assets/AssetFS.h"
 #include "engine/text/FontSet.h"
@@ -36,6 +38,7 @@ void main() {
 }
 )";
 
+// One source, a program per mode (MODE is defined in front of it).
 const char* kUiFragment = R"(in vec2 vUv;
 in vec4 vColour;
 in vec2 vLocal;
@@ -49,20 +52,31 @@ float RoundBox(vec2 p, vec2 b, float r) {
     return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
 void main() {
-    float mode = vParams.y;
-    if (mode > 0.5 && mode < 1.5) {
-        fragColour = vec4(vColour.rgb, vColour.a * texture(uAtlas, vUv).r);
-        return;
-    }
+#if MODE == 1
+    fragColour = vec4(vColour.rgb, vColour.a * texture(uAtlas, vUv).r);
+#else
+#if MODE == 3
+    // The arc's middle lies along +x and it is symmetric about that axis: inside its span the distance
+    // is the one to the circle, outside it the one to the nearer end.
+    float len = length(vLocal);
+    vec2 q = vec2(vLocal.x, abs(vLocal.y));
+    float d = q.x >= len * vParams.x ? abs(len - vHalf.x) - vHalf.y
+                                     : length(q - vHalf.x * vec2(vParams.x, vParams.w)) - vHalf.y;
+#else
     float d = RoundBox(vLocal, vHalf, min(vParams.x, min(vHalf.x, vHalf.y)));
+#endif
     float soft = max(vParams.z, 1.0);
     float cover = clamp(0.5 - d / soft, 0.0, 1.0);
-    vec4 base = mode > 1.5 ? texture(uImage, vUv) * vColour : vColour;
+#if MODE == 2
+    vec4 base = texture(uImage, vUv) * vColour;
+#else
+    vec4 base = vColour;
+#endif
     fragColour = vec4(base.rgb, base.a * cover);
+#endif
 }
 )";
 
-constexpr float kModeShape = 0.0f, kModeText = 1.0f, kModeImage = 2.0f;
 constexpr size_t kMaxVertices = 6 * 8192;
 
 }  // namespace
@@ -76,12 +90,16 @@ Result<std::unique_ptr<UiLayer>> UiLayer::Create(FontSet& fonts) {
 }
 
 Status UiLayer::MakeGlObjects() {
-    auto program = CompileProgram(kUiVertex, kUiFragment);
-    if (!program) return Status::Fail("ui program: " + program.Error());
-    program_ = std::move(program.Value());
-    screenU_ = Uniform(program_, "uScreen");
-    atlasU_ = Uniform(program_, "uAtlas");
-    imageU_ = Uniform(program_, "uImage");
+    for (int mode = 0; mode < kModes; ++mode) {
+        std::string fragment = "#define MODE " + std::to_string(mode) + "\n" + kUiFragment;
+        auto program = CompileProgram(kUiVertex, fragment.c_str());
+        if (!program) return Status::Fail("ui program: " + program.Error());
+        Program& p = programs_[mode];
+        p.program = std::move(program.Value());
+        p.screen = Uniform(p.program, "uScreen");
+        p.atlas = Uniform(p.program, "uAtlas");
+        p.image = Uniform(p.program, "uImage");
+    }
 
     vao_ = MakeVertexArray();
     vbo_ = MakeBuffer();
@@ -188,17 +206,18 @@ glm::vec2 UiLayer::CanvasSize() const {
 }
 
 void UiLayer::Quad(glm::vec2 centre, glm::vec2 half, glm::vec2 grow, glm::vec2 uv0, glm::vec2 uv1,
-                   const glm::vec4& colour, float radius, float mode, float softness) {
+                   const glm::vec4& colour, float radius, Mode mode, float softness, glm::vec2 axis) {
     if (vertices_.size() + 6 > kMaxVertices) Flush();
     glm::vec2 outer = half + grow;
-    glm::vec4 params(radius, mode, softness, 0.0f);
+    glm::vec4 params(radius, static_cast<float>(mode), softness, 0.0f);
+    const glm::vec2 across(-axis.y, axis.x);
     auto corner = [&](float sx, float sy) {
         glm::vec2 local(sx * outer.x, sy * outer.y);
         // Grown quads stretch the uv range with them so images stay put.
         glm::vec2 t((sx * outer.x / std::max(half.x, 1e-4f)) * 0.5f + 0.5f,
                     (sy * outer.y / std::max(half.y, 1e-4f)) * 0.5f + 0.5f);
         glm::vec2 uv = uv0 + (uv1 - uv0) * t;
-        return Vertex{centre + local, uv, colour, local, half, params};
+        return Vertex{centre + axis * local.x + across * local.y, uv, colour, local, half, params};
     };
     Vertex a = corner(-1, -1), b = corner(1, -1), c = corner(1, 1), d = corner(-1, 1);
     for (const Vertex& v : {a, b, c, a, c, d}) vertices_.push_back(v);
@@ -208,7 +227,33 @@ void UiLayer::Rect(const UiRectDef& def) {
     float soft = def.softness * scale_;
     glm::vec2 half = def.size * 0.5f * scale_;
     Quad(def.centre * scale_, half, glm::vec2(soft * 0.5f + 1.0f), {0, 0}, {1, 1}, def.colour, def.radius * scale_,
-         kModeShape, soft);
+         kShape, soft);
+}
+
+void UiLayer::Line(glm::vec2 a, glm::vec2 b, float width, const glm::vec4& colour) {
+    a *= scale_;
+    b *= scale_;
+    float w = width * scale_, length = glm::length(b - a);
+    glm::vec2 axis = length > 1e-4f ? (b - a) / length : glm::vec2(1.0f, 0.0f);
+    // A stadium along the line's own axes.
+    Quad((a + b) * 0.5f, glm::vec2(length * 0.5f + w * 0.5f, w * 0.5f), glm::vec2(1.0f), {0, 0}, {1, 1}, colour,
+         w * 0.5f, kShape, 0.0f, axis);
+}
+
+void UiLayer::Arc(glm::vec2 centre, float radius, float from, float to, float width, const glm::vec4& colour) {
+    float r = radius * scale_, hw = width * 0.5f * scale_;
+    float mid = 0.5f * (from + to), span = std::min(0.5f * std::abs(to - from), 3.14159265f);
+    if (vertices_.size() + 6 > kMaxVertices) Flush();
+    // The quad covers the whole circle, turned so the arc's middle lies along its +x.
+    glm::vec2 axis(std::cos(mid), std::sin(mid)), across(-axis.y, axis.x);
+    float extent = r + hw + 1.0f;
+    glm::vec4 params(std::cos(span), static_cast<float>(kArc), 0.0f, std::sin(span));
+    auto corner = [&](float sx, float sy) {
+        glm::vec2 local(sx * extent, sy * extent);
+        return Vertex{centre * scale_ + axis * local.x + across * local.y, {}, colour, local, {r, hw}, params};
+    };
+    Vertex a = corner(-1, -1), b = corner(1, -1), c = corner(1, 1), d = corner(-1, 1);
+    for (const Vertex& v : {a, b, c, a, c, d}) vertices_.push_back(v);
 }
 
 void UiLayer::Particle(glm::vec2 centre, float diameter, const glm::vec4& colour) {
@@ -231,7 +276,7 @@ void UiLayer::Image(const UiImageDef& def) {
     // Textures are stored top row first: flip v so uvMin is the bottom of the image.
     glm::vec2 uv0(def.uvMin.x, 1.0f - def.uvMin.y), uv1(def.uvMax.x, 1.0f - def.uvMax.y);
     Quad(def.centre * scale_, def.size * 0.5f * scale_, glm::vec2(1.0f), uv0, uv1, def.colour, def.radius * scale_,
-         kModeImage, 0.0f);
+         kImage, 0.0f);
 }
 
 const ShapedText& UiLayer::Shaped(const std::string& line, const UiTextDef& def, int pixelSize) {
@@ -293,7 +338,7 @@ void UiLayer::Text(const UiTextDef& def) {
                 glm::vec2 uv1(static_cast<float>(a.x + a.width) * inv, static_cast<float>(a.y) * inv);
                 if (vertices_.size() + 6 > kMaxVertices) Flush();
                 glm::vec2 half = size * 0.5f;
-                glm::vec4 params(0.0f, kModeText, 0.0f, 0.0f);
+                glm::vec4 params(0.0f, static_cast<float>(kText), 0.0f, 0.0f);
                 Vertex v0{centre + glm::vec2(-half.x, -half.y), uv0, colour, {}, half, params};
                 Vertex v1{centre + glm::vec2(half.x, -half.y), {uv1.x, uv0.y}, colour, {}, half, params};
                 Vertex v2{centre + glm::vec2(half.x, half.y), uv1, colour, {}, half, params};
@@ -320,20 +365,31 @@ void UiLayer::Flush() {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(program_.Id());
-    glUniform2f(screenU_, static_cast<float>(width_), static_cast<float>(height_));
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, atlasTexture_.Id());
-    glUniform1i(atlasU_, 0);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, boundImage_ ? boundImage_ : white_.texture.Id());
-    glUniform1i(imageU_, 1);
     glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, atlasTexture_.Id());
     glBindVertexArray(vao_.Id());
     glBindBuffer(GL_ARRAY_BUFFER, vbo_.Id());
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
                  GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+    // Runs of quads of one mode, in the order they were drawn (blending keeps painter's order).
+    int current = -1;
+    for (size_t first = 0; first < vertices_.size();) {
+        int mode = std::clamp(static_cast<int>(vertices_[first].params.y + 0.5f), 0, kModes - 1);
+        size_t end = first + 6;
+        while (end < vertices_.size() && static_cast<int>(vertices_[end].params.y + 0.5f) == mode) end += 6;
+        if (mode != current) {
+            const Program& p = programs_[mode];
+            glUseProgram(p.program.Id());
+            glUniform2f(p.screen, static_cast<float>(width_), static_cast<float>(height_));
+            glUniform1i(p.atlas, 0);
+            glUniform1i(p.image, 1);
+            current = mode;
+        }
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(end - first));
+        first = end;
+    }
     glBindVertexArray(0);
     vertices_.clear();
 }

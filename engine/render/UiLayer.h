@@ -79,6 +79,11 @@ public:
     void Text(const UiTextDef& def);
     /// A soft round dot (particles, sparks).
     void Particle(glm::vec2 centre, float diameter, const glm::vec4& colour);
+    /// A round-capped line from `a` to `b`, `width` wide (canvas units).
+    void Line(glm::vec2 a, glm::vec2 b, float width, const glm::vec4& colour);
+    /// A round-capped arc of a circle from angle `from` to `to` (radians, counter-clockwise from +x);
+    /// a whole turn or more draws a ring.
+    void Arc(glm::vec2 centre, float radius, float from, float to, float width, const glm::vec4& colour);
     /// Size of a text in canvas units (width of the widest line, height of all lines).
     glm::vec2 MeasureText(const UiTextDef& def);
     /// Makes the layer's GL objects anew on a new context (the old one was lost); the glyphs come back
@@ -104,13 +109,16 @@ private:
         glm::vec2 position;  // pixels
         glm::vec2 uv;
         glm::vec4 colour;
-        glm::vec2 local;   // pixels from the rectangle's centre
-        glm::vec2 half;    // half size in pixels
-        glm::vec4 params;  // radius, mode, softness, unused
+        glm::vec2 local;   // pixels from the shape's centre, along its own axes
+        glm::vec2 half;    // half size in pixels (an arc: its radius and half its width)
+        glm::vec4 params;  // corner radius (an arc: cosine of its half span), mode, softness, (an arc: sine)
     };
+    /// What a quad's pixels compute; each has a program of its own, so no pixel pays for another's
+    /// texture reads or distance sums.
+    enum Mode { kShape, kText, kImage, kArc, kModes };
     UiLayer(FontSet& fonts) : fonts_(fonts) {}
     void Quad(glm::vec2 centre, glm::vec2 half, glm::vec2 grow, glm::vec2 uv0, glm::vec2 uv1, const glm::vec4& colour,
-              float radius, float mode, float softness);
+              float radius, Mode mode, float softness, glm::vec2 axis = {1.0f, 0.0f});
     const ShapedText& Shaped(const std::string& line, const UiTextDef& def, int pixelSize);
     Status MakeGlObjects();
     void UseImage(GLuint texture);
@@ -118,12 +126,15 @@ private:
 
     FontSet& fonts_;
     GlyphAtlas atlas_{1024};
-    GlProgram program_;
+    struct Program {
+        GlProgram program;
+        GLint screen = -1, atlas = -1, image = -1;
+    };
+    Program programs_[kModes];
     GlVertexArray vao_;
     GlBuffer vbo_;
     GlTexture atlasTexture_;
     UiTexture white_;
-    GLint screenU_ = -1, atlasU_ = -1, imageU_ = -1;
     std::vector<Vertex> vertices_;
     GLuint boundImage_ = 0;
     int width_ = 1, height_ = 1;

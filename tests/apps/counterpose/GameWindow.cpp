@@ -26,6 +26,8 @@ fs::path OutDir() {
 GameWindow::GameWindow(bool windowPointer, const std::string& language) {
     fs::path data = OutDir() / ("data-" + std::to_string(::getpid()));
     fs::remove_all(data);
+    // Without an output folder (benchmarks) the data would litter the working folder.
+    if (!std::getenv("CP_WINDOW_OUT")) scratchData_ = data.string();
     engine::Device::SetDataFolder(data.string());
     engine::Device::SetLanguageOverride(language);
     Tools::SetRandomSeed(7);
@@ -62,6 +64,8 @@ GameWindow::~GameWindow() {
     engine_.reset();
     if (pointer_) engine::Pointer::Reset();
     runner_.reset();
+    std::error_code ec;
+    if (!scratchData_.empty()) fs::remove_all(scratchData_, ec);
 }
 
 void GameWindow::Frames(int frames, bool rendered, const std::function<void()>& beforeEach) {

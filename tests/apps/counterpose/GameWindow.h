@@ -51,6 +51,7 @@ private:
     engine::UiCanvasDrawer drawer_{{.painters = engine::GameSpritePainters()}};
     std::vector<nlohmann::json> events_;
     std::string error_;
+    std::string scratchData_;  // a data folder of our own making, removed at the end
 };
 
 /// A pixel's colour channels.
