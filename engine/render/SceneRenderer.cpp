@@ -16,6 +16,16 @@
 namespace engine {
 namespace {
 
+// The filmic curve followed by the display's gamma, pow(Filmic(1.1 x), 1 / 2.2), as one rational
+// function of sqrt(x): within 0.2 of a level of 255 of the two, without a pow per channel.
+const char* kTone = R"(vec3 Tone(vec3 x) {
+    vec3 y = max(x * 1.1, 0.0);
+    vec3 n = 0.68356809 + y * (19.41006027 + y * (13.30975995 + y * 0.47585881));
+    vec3 d = 1.0 + y * (10.06880269 + y * (22.42879924 + y * 3.92846835));
+    return min(sqrt(y) * n / d, 1.0);
+}
+)";
+
 const char* kLitVertex = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in float aCap;
@@ -82,8 +92,6 @@ float Lit(vec3 n, vec3 l) {
 #endif
 }
 
-vec3 Filmic(vec3 x) { return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0); }
-
 void main() {
     vec3 n = normalize(vNormal);
     vec3 v = normalize(uCameraPos - vWorld);
@@ -105,7 +113,7 @@ void main() {
                 + uRim * rim * (0.35 + 0.65 * lit);
     float fog = smoothstep(uFogStart, uFogEnd, length(uCameraPos - vWorld));
     colour = mix(colour, uFogColour, fog);
-    fragColour = vec4(pow(Filmic(colour * 1.1), vec3(1.0 / 2.2)), 1.0);
+    fragColour = vec4(Tone(colour), 1.0);
 }
 )";
 
@@ -139,10 +147,9 @@ const char* kBackdropFragment = R"(in float vHeight;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 out vec4 fragColour;
-vec3 Filmic(vec3 x) { return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0); }
 void main() {
     vec3 c = mix(uHorizon, uTop, smoothstep(0.15, 1.0, vHeight));
-    fragColour = vec4(pow(Filmic(c * 1.1), vec3(1.0 / 2.2)), 1.0);
+    fragColour = vec4(Tone(c), 1.0);
 }
 )";
 
@@ -174,12 +181,12 @@ Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create(const SceneRenderer
     using R = Result<std::unique_ptr<SceneRenderer>>;
     std::unique_ptr<SceneRenderer> r(new SceneRenderer());
     r->shadowSize_ = std::clamp(def.shadowMapSize, 128, 4096);
-    std::string fragment = "#define SHADOW_TAPS " + std::to_string(def.shadowTaps) + "\n" + kLitFragment;
+    std::string fragment = "#define SHADOW_TAPS " + std::to_string(def.shadowTaps) + "\n" + kTone + kLitFragment;
     auto lit = CompileProgram(kLitVertex, fragment.c_str());
     if (!lit) return R::Fail("lit program: " + lit.Error());
     auto depth = CompileProgram(kDepthVertex, kDepthFragment);
     if (!depth) return R::Fail("depth program: " + depth.Error());
-    auto backdrop = CompileProgram(kBackdropVertex, kBackdropFragment);
+    auto backdrop = CompileProgram(kBackdropVertex, (std::string(kTone) + kBackdropFragment).c_str());
     if (!backdrop) return R::Fail("backdrop program: " + backdrop.Error());
     r->lit_ = std::move(lit.Value());
     r->depth_ = std::move(depth.Value());
