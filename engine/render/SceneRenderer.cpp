@@ -36,11 +36,11 @@ layout(location = 6) in vec4 iM3;
 layout(location = 7) in vec4 iColour;
 layout(location = 8) in float iStretch;
 uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
+uniform mat4 uLightViewProj;  // to the shadow map's texture coordinates and depth (orthographic)
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColour;
-out vec4 vLight;
+out vec3 vLight;
 void main() {
     mat4 model = mat4(iM0, iM1, iM2, iM3);
     vec4 world = model * vec4(aPos + vec3(0.0, aCap * iStretch, 0.0), 1.0);
@@ -49,7 +49,7 @@ void main() {
     // squared scales: no matrix inverse per vertex.
     vNormal = mat3(model) * (aNormal / vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz)));
     vColour = iColour;
-    vLight = uLightViewProj * world;
+    vLight = (uLightViewProj * world).xyz;
     gl_Position = uViewProj * world;
 }
 )";
@@ -57,7 +57,7 @@ void main() {
 const char* kLitFragment = R"(in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColour;
-in vec4 vLight;
+in vec3 vLight;
 uniform vec3 uCameraPos;
 uniform vec3 uKeyDir;  // unit length
 uniform vec3 uKeyColour;
@@ -73,8 +73,9 @@ uniform float uFogEnd;
 out vec4 fragColour;
 
 float Lit(vec3 n, vec3 l) {
-    vec3 c = vLight.xyz / vLight.w * 0.5 + 0.5;
-    if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
+    // No bounds test: the map's outermost texels are never drawn (far, so lit), edge clamping carries
+    // them outwards, and the compare clamps the depth to the map's range.
+    vec3 c = vLight;
     float bias = mix(0.0015, 0.004, 1.0 - clamp(dot(n, l), 0.0, 1.0));
     float z = c.z - bias;
     float t = uShadowTexel * 1.5;
@@ -406,12 +407,16 @@ void SceneRenderer::Draw(const CameraView& camera, const SceneLighting& lighting
     glViewport(0, 0, shadowSize_, shadowSize_);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
+    // A border of one texel stays clear (far): lookups beyond the map clamp onto it and read lit.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(1, 1, shadowSize_ - 2, shadowSize_ - 2);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(depth_.Id());
     glUniformMatrix4fv(depthLightViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj));
     for (Batch& b : shadowBatches_) Submit(b);
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_SCISSOR_TEST);
 
     // The lit solids, nearest kinds of solid first (figures before the stage), then the backdrop
     // where nothing was drawn.
@@ -421,7 +426,11 @@ void SceneRenderer::Draw(const CameraView& camera, const SceneLighting& lighting
     glDepthFunc(GL_LESS);
     glUseProgram(lit_.Id());
     glUniformMatrix4fv(litU_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniformMatrix4fv(litU_.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    // Clip space to texture space: x, y and depth from [-1, 1] to [0, 1].
+    const glm::mat4 toTexture =
+        glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+    const glm::mat4 shadowMatrix = toTexture * lightViewProj;
+    glUniformMatrix4fv(litU_.lightViewProj, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
     glUniform3fv(litU_.cameraPos, 1, glm::value_ptr(camera.position));
     glUniform3fv(litU_.keyDir, 1, glm::value_ptr(keyDir));
     glUniform3fv(litU_.keyColour, 1, glm::value_ptr(lighting.keyColour));
