@@ -94,9 +94,9 @@ TEST_F(ShareClipTest, APathOutsideTheClipsFolderIsRefusedWithALogLine) {
         SCOPED_TRACE(c.clip.substr(0, 100) + "\n" + Joined(lines));
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines[0], "result=");
-        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                                [](const std::string& l) { return l.rfind("chooser ", 0) == 0; }),
-                  0)
+        EXPECT_EQ(
+            std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("chooser ", 0) == 0; }),
+            0)
             << "nothing started";
         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
             return l.rfind("log W/Counterpose: the clip cannot be shared: ", 0) == 0 &&
@@ -109,8 +109,9 @@ TEST(ShareClipProvider, TheManifestServesTheClipsFolderUnderThePluginsAuthorityT
     std::vector<std::string> lines =
         testjvm::RunShippedProbe("provider", {CP_ANDROID_APP_DIR "/AndroidManifest.xml", CP_ANDROID_APP_DIR "/res"});
     // The game saves its clips in the data folder's clips/ (getFilesDir() on the phone): that root only.
-    EXPECT_EQ(lines, (std::vector<std::string>{"plugin " + std::string(kAuthority), "authority " + std::string(kAuthority),
-                                               "exported false", "grant true", "path files-path clips/"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"plugin " + std::string(kAuthority), "authority " + std::string(kAuthority),
+                                        "exported false", "grant true", "path files-path clips/"}));
 }
 
 }  // namespace
