@@ -44,7 +44,9 @@ protected:
         fs::create_symlink(files + "/outside.mp4", clips + "/link.mp4");
     }
     static void Touch(const std::string& path) { std::ofstream(path) << "clip"; }
-    std::vector<std::string> Share(const std::string& clip) { return testjvm::RunShippedProbe("share", {files, clip}); }
+    std::vector<std::string> Share(const std::string& clip) {
+        return testjvm::RunShippedProbe("ShareClipProbe", "share", {files, clip});
+    }
 
     testsupport::TempDir dir;
     std::string files;
@@ -106,8 +108,8 @@ TEST_F(ShareClipTest, APathOutsideTheClipsFolderIsRefusedWithALogLine) {
 }
 
 TEST(ShareClipProvider, TheManifestServesTheClipsFolderUnderThePluginsAuthorityToGrantsOnly) {
-    std::vector<std::string> lines =
-        testjvm::RunShippedProbe("provider", {CP_ANDROID_APP_DIR "/AndroidManifest.xml", CP_ANDROID_APP_DIR "/res"});
+    std::vector<std::string> lines = testjvm::RunShippedProbe(
+        "ShareClipProbe", "provider", {CP_ANDROID_APP_DIR "/AndroidManifest.xml", CP_ANDROID_APP_DIR "/res"});
     // The game saves its clips in the data folder's clips/ (getFilesDir() on the phone): that root only.
     EXPECT_EQ(lines,
               (std::vector<std::string>{"plugin " + std::string(kAuthority), "authority " + std::string(kAuthority),

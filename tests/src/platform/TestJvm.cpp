@@ -130,7 +130,7 @@ jobjectArray NewStrings(JNIEnv* env, const std::vector<std::string>& texts) {
 }
 }  // namespace
 
-std::vector<std::string> RunShippedProbe(const char* method, const std::vector<std::string>& args) {
+std::vector<std::string> RunShippedProbe(const char* probe, const char* method, const std::vector<std::string>& args) {
     JNIEnv* env = Env();
     jclass cls = env->FindClass("counterpose/test/Shipped");
     ExpectNoException(env, "Shipped");
@@ -138,7 +138,7 @@ std::vector<std::string> RunShippedProbe(const char* method, const std::vector<s
     jmethodID run = env->GetStaticMethodID(
         cls, "run", "([Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;[Ljava/lang/String;)[Ljava/lang/String;");
     jobjectArray jars = NewStrings(env, {CP_PLUGIN_JAR, CP_STUBS_JAR, CP_PROBE_JAR});
-    jstring name = env->NewStringUTF("counterpose.probe.ShareClipProbe");
+    jstring name = env->NewStringUTF((std::string("counterpose.probe.") + probe).c_str());
     jstring methodName = env->NewStringUTF(method);
     jobjectArray arguments = NewStrings(env, args);
     auto array = static_cast<jobjectArray>(env->CallStaticObjectMethod(cls, run, jars, name, methodName, arguments));
