@@ -7,7 +7,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
 #include "engine/ui/Text.h"
+#include "ui/MainPlanel_AutoFit.h"
 #include "ui/OverlayCanvas.h"
 
 namespace content {
@@ -22,7 +24,8 @@ constexpr glm::vec4 kStrip{0.93f, 0.93f, 0.90f, 1.0f};
 constexpr glm::vec4 kMuted{0.75f, 0.77f, 0.80f, 1.0f};
 // Above the overlays: on a phone the ad is a screen of its own over the whole app.
 constexpr int kAdSortingOrder = kOverlaySortingOrder + 100;
-// The banner's height in layout units: it stays under the play screen's lowest button (110 up).
+// The banner's height in layout units: it stays under the play screen's lowest button (110 above the
+// safe area's bottom edge, where the banner sits), the canvas scaled as the play screen's is.
 constexpr float kBannerHeight = 100.0f;
 
 }  // namespace
@@ -31,7 +34,10 @@ engine::Template AdViewTemplate() {
     return {[](engine::Scene& scene, engine::Transform* parent) {
         engine::GameObject* root = scene.CreateGameObject("AdView", parent);
         root->AddComponent<RectTransform>();
-        root->AddComponent<engine::CanvasScaler>([](engine::CanvasScaler& s) { s.matchWidthOrHeight = 0.5f; });
+        // The play screen's fitting: a layout unit is the same number of pixels on both canvases.
+        root->AddComponent<engine::CanvasScaler>([](engine::CanvasScaler& s) {
+            s.matchWidthOrHeight = MainPlanel_AutoFit::MatchFor(engine::Screen::Size(), s.referenceResolution);
+        });
         root->AddComponent<engine::Canvas>([](engine::Canvas& c) {
             c.sortingLayerName = kOverlayLayer;
             c.sortingOrder = kAdSortingOrder;

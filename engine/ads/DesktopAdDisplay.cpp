@@ -10,6 +10,7 @@
 #include "engine/core/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
 #include "engine/ui/Text.h"
 
 namespace engine::ads {
@@ -38,7 +39,9 @@ void DesktopAdDisplay::LateUpdate() {
     const double now = Time::GameTimeExact();
     const bool up = sdk && sdk->FullScreen().has_value();
     Show(fullScreen.Get(), up);
-    Show(banner.Get(), sdk && sdk->BannerShown());
+    const bool bannerUp = sdk && sdk->BannerShown();
+    Show(banner.Get(), bannerUp);
+    if (bannerUp) PlaceBanner();
     if (!up) return;
     const FullScreenDisplay& shown = *sdk->FullScreen();
     if (title) title->text = TitleOf(shown.kind);
@@ -48,6 +51,17 @@ void DesktopAdDisplay::LateUpdate() {
         const int left = static_cast<int>(std::ceil(shown.closableAt - now));
         countdown->text = closable ? (shown.rewarded ? "Reward granted" : "") : std::to_string(std::max(left, 1));
     }
+}
+
+void DesktopAdDisplay::PlaceBanner() {
+    RectTransform* strip = banner.Get();
+    if (!strip) return;
+    // As a phone's anchored banner: on the bottom edge of the safe area, across its width, so no home
+    // indicator or rounded corner covers it. The strip's parent is the canvas, which spans the screen.
+    const glm::vec2 screen = Screen::Size();
+    const glm::vec4 safe = Screen::SafeArea();
+    strip->anchorMin = {safe.x / screen.x, safe.y / screen.y};
+    strip->anchorMax = {(safe.x + safe.z) / screen.x, safe.y / screen.y};
 }
 
 void DesktopAdDisplay::PressClose() {

@@ -3,8 +3,10 @@
 #include "ScenarioFixture.h"
 #include "ads/AD.h"
 #include "engine/ads/AdPlatform.h"
+#include "engine/ads/DesktopAdDisplay.h"
 #include "engine/ads/DesktopAdSdk.h"
 #include "engine/platform/Prefs.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 
 namespace {
@@ -311,6 +313,53 @@ TEST_F(AdsScenario, TheBannerShowsOnceAtTheBottomOfThePlayScreen) {
     engine->Frame(kFrame);
     EXPECT_FALSE(View().Shown("banner"));
     EXPECT_EQ(Client().bannerView, nullptr);
+}
+
+// Phone screens with insets (notch, rounded corners, home indicator): the banner sits on the bottom
+// edge of the safe area, across its width, as an anchored banner does, and the play screen's controls
+// stay clear of it.
+TEST_F(AdsScenario, TheBannerSitsOnTheSafeAreasBottomEdgeClearOfTheControls) {
+    const struct {
+        int width, height;
+        int left, top, right, bottom;  // the insets, as --safe-area takes them
+    } phones[] = {
+        {720, 1280, 0, 48, 0, 32}, {1080, 2400, 0, 110, 0, 64}, {1440, 3200, 60, 150, 60, 120},
+        {1536, 2048, 0, 0, 0, 40},  // wider than the layout: the scale follows the height
+        {1080, 1920, 0, 0, 0, 0},   // no insets: the screen's bottom edge
+    };
+    for (const auto& p : phones) {
+        SCOPED_TRACE(std::to_string(p.width) + "x" + std::to_string(p.height));
+        engine::Screen::SetSize(p.width, p.height);
+        const glm::vec4 safe(p.left, p.bottom, p.width - p.left - p.right, p.height - p.top - p.bottom);
+        engine::Screen::SetSafeArea(safe);
+        events.clear();
+        Launch();
+        REQUIRE_FIGHT();
+        std::string error;
+        ASSERT_TRUE(RunText("wait 1\n", error)) << error;
+        ASSERT_TRUE(View().Shown("banner"));
+        engine::ads::DesktopAdDisplay* display = engine::ads::DesktopAdDisplay::Find(Scene());
+        ASSERT_NE(display, nullptr);
+        const engine::ScreenRect banner = display->banner->ScreenRectangle();
+        const float eps = 0.5f;
+        EXPECT_NEAR(banner.min.y, safe.y, eps) << "on the safe area's bottom edge";
+        EXPECT_NEAR(banner.min.x, safe.x, eps);
+        EXPECT_NEAR(banner.size.x, safe.z, eps) << "across the safe area";
+        EXPECT_GT(banner.size.y, 0.0f);
+        EXPECT_LE(banner.Max().y, safe.y + safe.w + eps);
+
+        GamePanel* panel = Panel();
+        ASSERT_NE(panel, nullptr);
+        const std::pair<const char*, engine::Button*> controls[] = {
+            {"skip", panel->btnJumpNext.Get()}, {"help", panel->helpBtn.Get()}, {"next", panel->nextBtn.Get()}};
+        for (auto [name, button] : controls) {
+            ASSERT_NE(button, nullptr) << name;
+            const engine::ScreenRect r = button->gameObject().GetComponent<engine::RectTransform>()->ScreenRectangle();
+            EXPECT_GE(r.min.y, banner.Max().y) << name << " reaches into the banner";
+            EXPECT_GE(r.min.x, safe.x - eps) << name;
+            EXPECT_LE(r.Max().x, safe.x + safe.z + eps) << name;
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -185,6 +188,135 @@ TEST_F(ShapingTest, EachScriptTakesItsOwnFace) {
     ASSERT_EQ(help.glyphs.size(), 4u);
     EXPECT_EQ(help.glyphs[3].face, help.glyphs[0].face);
     EXPECT_NE(help.glyphs[3].face, latin);
+}
+
+// A phone has no fontconfig setup: its fonts are the files of one folder. A folder of Debian's files
+// stands in for /system/fonts (links, as a scan sees them), with a serif and a monospaced face
+// beside the sans-serif ones.
+class FontFolderTest : public ::testing::Test {
+protected:
+    static constexpr const char* kFiles[] = {
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+        "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+        "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc",
+        "/usr/share/fonts/truetype/tlwg/Garuda.ttf",
+        "/usr/share/fonts/truetype/tlwg/Garuda-Bold.ttf",
+    };
+    FontFolderTest() {
+        std::filesystem::create_directories(folder);
+        for (const char* file : kFiles) {
+            EXPECT_TRUE(std::filesystem::exists(file)) << file << " (the stand-in of a phone's font)";
+            std::filesystem::create_symlink(file, folder / std::filesystem::path(file).filename());
+        }
+    }
+    ~FontFolderTest() override {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    static std::filesystem::path MakeRoot() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "cp-fonts-XXXXXX").string();
+        return ::mkdtemp(pattern.data());
+    }
+    std::filesystem::path root = MakeRoot();
+    std::filesystem::path folder = root / "system-fonts";
+    std::filesystem::path cache = root / "cache";
+};
+
+TEST_F(FontFolderTest, LatinCjkAndThaiTakeTheirFacesFromTheFolder) {
+    FontSet fonts(folder.string(), cache.string());
+    ASSERT_TRUE(fonts.Ok());
+    EXPECT_EQ(fonts.Folder(), folder.string());
+    const struct {
+        const char* lang;
+        const char* text;
+        const char* file;    // the file the text's letters come from
+        const char* family;  // and the face's family
+    } cases[] = {
+        {"en", "It looks like that you're not connected to internet.", "DejaVuSans", "DejaVu Sans"},
+        {"ru", "Похоже, вы не подключены к Интернету.", "DejaVuSans", "DejaVu Sans"},
+        {"vi", "Có vẻ như bạn chưa kết nối với Internet.", "DejaVuSans", "DejaVu Sans"},
+        {"ja", "インターネットに接続していないようです。", "NotoSansCJK", "Noto Sans CJK JP"},
+        {"zh-Hans", "网络似乎不通畅！帮助他！", "NotoSansCJK", "Noto Sans CJK SC"},
+        {"zh-Hant", "您似乎沒有連接到互聯網。", "NotoSansCJK", "Noto Sans CJK TC"},
+        {"ko", "인터넷에 연결되어 있지 않은 것 같습니다.", "NotoSansCJK", "Noto Sans CJK KR"},
+        {"th", "ดูเหมือนว่าคุณไม่ได้เชื่อมต่อกับอินเทอร์เน็ต", "Garuda", "Garuda"},
+    };
+    for (const auto& c : cases) {
+        for (bool bold : {false, true}) {
+            SCOPED_TRACE(std::string(c.lang) + (bold ? " bold" : ""));
+            ShapedText s = ShapeText(fonts, {.text = c.text, .language = c.lang, .pixelSize = 40, .bold = bold});
+            ASSERT_FALSE(s.glyphs.empty());
+            EXPECT_EQ(s.missing, 0);
+            const int face = fonts.FaceForLanguage(c.lang, bold);
+            ASSERT_GE(face, 0);
+            const FontFace& f = fonts.Face(face);
+            EXPECT_EQ(std::filesystem::path(f.file).parent_path(), folder) << f.file;
+            EXPECT_EQ(std::filesystem::path(f.file).filename().string().rfind(c.file, 0), 0u) << f.file;
+            EXPECT_EQ(f.family, c.family);
+            EXPECT_EQ(std::filesystem::path(f.file).filename().string().find("Bold") != std::string::npos, bold)
+                << f.file;
+            for (const ShapedGlyph& g : s.glyphs) {
+                EXPECT_NE(g.glyph, 0u) << "cluster " << g.cluster;
+                EXPECT_EQ(std::filesystem::path(fonts.Face(g.face).file).parent_path(), folder);
+            }
+            EXPECT_GT(RasterizeText(fonts, s).CoveredPixels(), 100);
+        }
+    }
+    // A character of another script falls back within the folder too.
+    ShapedText mixed = ShapeText(fonts, {.text = "Level 3 帮助 ที่", .language = "en", .pixelSize = 40});
+    EXPECT_EQ(mixed.missing, 0);
+    for (const ShapedGlyph& g : mixed.glyphs)
+        EXPECT_EQ(std::filesystem::path(fonts.Face(g.face).file).parent_path(), folder);
+}
+
+TEST_F(FontFolderTest, TheScanIsCachedInTheGivenFolderOnlyAndReadBack) {
+    {
+        FontSet fonts(folder.string(), cache.string());
+        EXPECT_GE(fonts.LatinFace(false), 0);
+    }
+    int caches = 0;
+    for (const auto& e : std::filesystem::directory_iterator(cache))
+        caches += e.path().filename().string().find(".cache-") != std::string::npos;
+    EXPECT_EQ(caches, 1);
+    // Nothing is written into the font folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
+              static_cast<std::ptrdiff_t>(std::size(kFiles)));
+    // A second start reads the cache and finds the same faces.
+    FontSet again(folder.string(), cache.string());
+    ASSERT_GE(again.FaceForLanguage("ja", false), 0);
+    EXPECT_EQ(again.Face(again.FaceForLanguage("ja", false)).family, "Noto Sans CJK JP");
+
+    // Without a cache folder the scan is kept in memory only.
+    std::filesystem::remove_all(cache);
+    FontSet uncached(folder.string());
+    EXPECT_GE(uncached.LatinFace(false), 0);
+    EXPECT_FALSE(std::filesystem::exists(cache));
+}
+
+TEST_F(FontFolderTest, TheFolderComesFromTheEnvironmentAndAMissingOneFindsNothing) {
+    ASSERT_EQ(::setenv("CP_FONT_DIR", folder.c_str(), 1), 0);
+    ASSERT_EQ(::setenv("CP_FONT_CACHE_DIR", cache.c_str(), 1), 0);
+    EXPECT_EQ(FontSet::DefaultFolder(), folder.string());
+    {
+        FontSet fonts;
+        EXPECT_EQ(fonts.Folder(), folder.string());
+        ASSERT_GE(fonts.LatinFace(false), 0);
+        EXPECT_EQ(std::filesystem::path(fonts.Face(fonts.LatinFace(false)).file).parent_path(), folder);
+    }
+    ::unsetenv("CP_FONT_DIR");
+    ::unsetenv("CP_FONT_CACHE_DIR");
+    EXPECT_TRUE(std::filesystem::exists(cache));
+    // The desktop keeps the system's setup.
+    EXPECT_EQ(FontSet::DefaultFolder(), "");
+    EXPECT_EQ(FontSet().Folder(), "");
+
+    FontSet missing((root / "no-such-folder").string());
+    EXPECT_FALSE(missing.Ok());
+    EXPECT_EQ(missing.LatinFace(false), -1);
+    EXPECT_EQ(missing.FaceForCodepoint('A', "en", false), -1);
 }
 
 TEST_F(ShapingTest, AtlasPacksGlyphsOnceWithoutOverlap) {

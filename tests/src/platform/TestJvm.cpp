@@ -116,6 +116,41 @@ std::vector<std::string> ShippedMembers(const char* className) {
     return found;
 }
 
+namespace {
+jobjectArray NewStrings(JNIEnv* env, const std::vector<std::string>& texts) {
+    jclass stringClass = env->FindClass("java/lang/String");
+    jobjectArray array = env->NewObjectArray(static_cast<jsize>(texts.size()), stringClass, nullptr);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        jstring s = NewString(ToUtf16(texts[i]));
+        env->SetObjectArrayElement(array, static_cast<jsize>(i), s);
+        env->DeleteLocalRef(s);
+    }
+    env->DeleteLocalRef(stringClass);
+    return array;
+}
+}  // namespace
+
+std::vector<std::string> RunShippedProbe(const char* probe, const char* method, const std::vector<std::string>& args) {
+    JNIEnv* env = Env();
+    jclass cls = env->FindClass("counterpose/test/Shipped");
+    ExpectNoException(env, "Shipped");
+    if (!cls) return {};
+    jmethodID run = env->GetStaticMethodID(
+        cls, "run", "([Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;[Ljava/lang/String;)[Ljava/lang/String;");
+    jobjectArray jars = NewStrings(env, {CP_PLUGIN_JAR, CP_STUBS_JAR, CP_PROBE_JAR});
+    jstring name = env->NewStringUTF((std::string("counterpose.probe.") + probe).c_str());
+    jstring methodName = env->NewStringUTF(method);
+    jobjectArray arguments = NewStrings(env, args);
+    auto array = static_cast<jobjectArray>(env->CallStaticObjectMethod(cls, run, jars, name, methodName, arguments));
+    ExpectNoException(env, method);
+    std::vector<std::string> lines = ReadStrings(env, array);
+    for (jobject o : {static_cast<jobject>(array), static_cast<jobject>(jars), static_cast<jobject>(name),
+                      static_cast<jobject>(methodName), static_cast<jobject>(arguments), static_cast<jobject>(cls)}) {
+        if (o) env->DeleteLocalRef(o);
+    }
+    return lines;
+}
+
 void SetFailing(const std::string& method) {
     JNIEnv* env = Env();
     jclass cls = Plugin(env);

@@ -29,6 +29,10 @@ void CallStaticVoid(const char* cls, const char* method);
 /// ("\tnative" added for native ones), "field\tname\tdescriptor" per field.
 std::vector<std::string> ShippedMembers(const char* className);
 
+/// Runs a static `String[] method(String[])` of a probe class (counterpose.probe.`probe`) on a loader
+/// holding only the shipped plug-in jar, the android stand-ins and the probes; its lines.
+std::vector<std::string> RunShippedProbe(const char* probe, const char* method, const std::vector<std::string>& args);
+
 /// A Java string of UTF-16 code units, and back.
 jstring NewString(const std::u16string& text);
 

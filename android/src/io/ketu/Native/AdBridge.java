@@ -2,6 +2,13 @@ package io.ketu.Native;
 
 import android.app.Activity;
 import android.util.Log;
+import android.view.Gravity;
+import android.view.View;
+import android.view.ViewGroup;
+import android.widget.FrameLayout;
+import androidx.core.graphics.Insets;
+import androidx.core.view.ViewCompat;
+import androidx.core.view.WindowInsetsCompat;
 
 /**
  * The Java half of the game's ad SDK binding (engine/ads/android/JniAdSdk.cpp is the other): the game
@@ -73,6 +80,42 @@ public final class AdBridge {
     public static void requestReview(Activity activity) { network().requestReview(activity); }
 
     public static void launchReview(Activity activity, String token) { network().launchReview(activity, token); }
+
+    /** What a banner keeps clear of: the system bars (the gesture or navigation bar) and the display cutout. */
+    static int safeInsetTypes() {
+        return WindowInsetsCompat.Type.systemBars() | WindowInsetsCompat.Type.displayCutout();
+    }
+
+    /** The window's safe insets as far as `root` (the decor view) knows them yet; none before it is laid out. */
+    public static Insets safeInsets(View root) {
+        WindowInsetsCompat insets = ViewCompat.getRootWindowInsets(root);
+        return insets == null ? Insets.NONE : insets.getInsets(safeInsetTypes());
+    }
+
+    /**
+     * The layout of a banner in the activity's content: on the bottom edge of the safe area and across
+     * its width, as the game draws its own (the game's bottom buttons are laid out above it). The
+     * insets are followed as they change (bars shown or hidden, a new cutout side) and passed on
+     * untouched to the game's surface.
+     */
+    public static FrameLayout.LayoutParams anchorToSafeBottom(View banner) {
+        FrameLayout.LayoutParams params = new FrameLayout.LayoutParams(ViewGroup.LayoutParams.MATCH_PARENT,
+            ViewGroup.LayoutParams.WRAP_CONTENT, Gravity.BOTTOM | Gravity.CENTER_HORIZONTAL);
+        ViewCompat.setOnApplyWindowInsetsListener(banner, (view, insets) -> {
+            Insets safe = insets.getInsets(safeInsetTypes());
+            ViewGroup.LayoutParams current = view.getLayoutParams();
+            if (current instanceof FrameLayout.LayoutParams) {
+                FrameLayout.LayoutParams p = (FrameLayout.LayoutParams) current;
+                p.leftMargin = safe.left;
+                p.rightMargin = safe.right;
+                p.bottomMargin = safe.bottom;
+                view.setLayoutParams(p);
+            }
+            return insets;
+        });
+        ViewCompat.requestApplyInsets(banner);
+        return params;
+    }
 
     /** What stands in when the build has no ad network: ready at once, never any fill. */
     static final class NoNetwork implements Network {

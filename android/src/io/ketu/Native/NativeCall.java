@@ -13,6 +13,9 @@ import android.os.VibrationEffect;
 import android.os.Vibrator;
 import android.telephony.TelephonyManager;
 import android.util.Log;
+import androidx.core.content.FileProvider;
+import java.io.File;
+import java.io.IOException;
 import java.util.Locale;
 
 /**
@@ -137,23 +140,58 @@ public final class NativeCall {
     @SuppressWarnings("deprecation")
     private static void vibrateBeforeO(Vibrator vibrator, long milliseconds) { vibrator.vibrate(milliseconds); }
 
+    /** The file provider that serves the game's clips (AndroidManifest.xml, res/xml/clip_paths.xml). */
+    public static final String CLIP_AUTHORITY = "io.ketu.counterpose.clips";
+    /** The folder under the data folder (getFilesDir()) the game saves its clips in. */
+    static final String CLIP_FOLDER = "clips";
+    private static final int MAX_CLIP_PATH = 4096;
+
     /**
      * Not one of the game's table of eleven: opens the share sheet for a clip the game saved (an MP4).
-     * `clip` is a content:// address, or a file path, which this turns into a file:// address (newer
-     * Androids refuse those unless the app serves its clips through a file provider). "1" when the
-     * sheet opened, "" when it could not.
+     * `clip` is the clip's path, which must lie in the data folder's clips folder: the file provider
+     * serves it as a content:// address (Android 7 and later refuse file:// ones), and the app the person
+     * picks gets read access to that address only. "1" when the sheet opened, "" when it could not.
      */
     public static String ShareClip(Activity activity, String clip) {
         try {
-            Uri uri = Uri.parse(clip.startsWith("/") ? "file://" + clip : clip);
+            File file = clipFile(activity, clip);
+            if (file == null) return "";
+            Uri uri = FileProvider.getUriForFile(activity, CLIP_AUTHORITY, file);
             Intent send = new Intent(Intent.ACTION_SEND).setType("video/mp4").putExtra(Intent.EXTRA_STREAM, uri);
+            // The grant travels with the ClipData, which the chooser hands on to the app picked.
+            send.setClipData(ClipData.newRawUri("", uri));
             send.addFlags(Intent.FLAG_GRANT_READ_URI_PERMISSION);
             activity.startActivity(Intent.createChooser(send, null).addFlags(Intent.FLAG_ACTIVITY_NEW_TASK));
             return "1";
-        } catch (RuntimeException cannotShare) {
+        } catch (RuntimeException | IOException cannotShare) {
             Log.w(TAG, "the clip cannot be shared: " + cannotShare);
             return "";
         }
+    }
+
+    /** The clip's file when it is an MP4 inside the clips folder, else null (with the reason logged). */
+    private static File clipFile(Activity activity, String clip) throws IOException {
+        if (clip == null || clip.isEmpty() || clip.length() > MAX_CLIP_PATH || !clip.startsWith("/")) {
+            Log.w(TAG, "the clip cannot be shared: not a file path: \"" + shorten(clip) + "\"");
+            return null;
+        }
+        File folder = new File(activity.getFilesDir(), CLIP_FOLDER).getCanonicalFile();
+        File file = new File(clip).getCanonicalFile();
+        File parent = file.getParentFile();
+        if (parent == null || !parent.equals(folder) || !file.getName().endsWith(".mp4")) {
+            Log.w(TAG, "the clip cannot be shared: " + clip + " is not an MP4 in " + folder);
+            return null;
+        }
+        if (!file.isFile()) {
+            Log.w(TAG, "the clip cannot be shared: no such file " + clip);
+            return null;
+        }
+        return file;
+    }
+
+    private static String shorten(String text) {
+        if (text == null) return "null";
+        return text.length() <= 80 ? text : text.substring(0, 80) + "...";
     }
 
     private static Intent viewIntent(String address) {

@@ -40,4 +40,17 @@ public final class Shipped {
         }
         return found.toArray(new String[0]);
     }
+
+    /**
+     * Calls the static `String[] method(String[])` of `className` on a loader of its own over `jars`
+     * (the shipped plug-in, the stand-ins and a probe compiled against them) and the JDK's modules.
+     */
+    public static String[] run(String[] jars, String className, String method, String[] args) throws Exception {
+        URL[] path = new URL[jars.length];
+        for (int i = 0; i < jars.length; ++i) path[i] = new File(jars[i]).toURI().toURL();
+        try (URLClassLoader loader = new URLClassLoader(path, ClassLoader.getPlatformClassLoader())) {
+            Method m = Class.forName(className, true, loader).getMethod(method, String[].class);
+            return (String[]) m.invoke(null, (Object) args);
+        }
+    }
 }

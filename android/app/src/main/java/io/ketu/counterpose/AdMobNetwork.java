@@ -1,8 +1,8 @@
 package io.ketu.counterpose;
 
 import android.app.Activity;
-import android.view.Gravity;
-import android.widget.FrameLayout;
+import android.util.DisplayMetrics;
+import androidx.core.graphics.Insets;
 import com.google.android.gms.ads.AdError;
 import com.google.android.gms.ads.AdListener;
 import com.google.android.gms.ads.AdRequest;
@@ -74,9 +74,11 @@ public final class AdMobNetwork implements AdBridge.Network {
                 case "banner": {
                     AdView view = new AdView(activity);
                     view.setAdUnitId(unitId);
+                    // As wide as the safe area: the banner sits inside it (AdBridge.anchorToSafeBottom).
+                    Insets safe = AdBridge.safeInsets(activity.getWindow().getDecorView());
+                    DisplayMetrics metrics = activity.getResources().getDisplayMetrics();
                     view.setAdSize(AdSize.getCurrentOrientationAnchoredAdaptiveBannerAdSize(activity,
-                        (int) (activity.getResources().getDisplayMetrics().widthPixels
-                               / activity.getResources().getDisplayMetrics().density)));
+                        (int) ((metrics.widthPixels - safe.left - safe.right) / metrics.density)));
                     view.setAdListener(new AdListener() {
                         @Override public void onAdLoaded() { event(handle, "loaded"); }
                         @Override public void onAdFailedToLoad(LoadAdError e) { failed(handle, "failedToLoad", e); }
@@ -84,8 +86,7 @@ public final class AdMobNetwork implements AdBridge.Network {
                         @Override public void onAdClosed() { event(handle, "closed"); }
                     });
                     view.setOnPaidEventListener(paid(handle));
-                    activity.addContentView(view, new FrameLayout.LayoutParams(FrameLayout.LayoutParams.MATCH_PARENT,
-                        FrameLayout.LayoutParams.WRAP_CONTENT, Gravity.BOTTOM | Gravity.CENTER_HORIZONTAL));
+                    activity.addContentView(view, AdBridge.anchorToSafeBottom(view));
                     ads.put(handle, view);
                     view.loadAd(request);
                     break;
