@@ -3,11 +3,15 @@
 #include <SDL_system.h>
 #include <jni.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "engine/ads/AdPlatform.h"
 #include "engine/ads/android/JniAdSdk.h"
+#include "engine/ui/Screen.h"
 #include "platform/android/JniBridge.h"
 
 namespace app {
@@ -31,7 +35,27 @@ private:
     engine::ads::JniAdSdk& sdk_;
 };
 
+// The window's insets (system bars, display cutout) as the activity last reported them, in pixels:
+// left, top, right, bottom. Written on Android's UI thread, read on the game's.
+std::mutex gInsetsMutex;
+std::array<int, 4> gInsets{};
+bool gInsetsKnown = false;
+
 }  // namespace
+
+void ApplyAndroidSafeArea() {
+    std::array<int, 4> in{};
+    {
+        std::lock_guard<std::mutex> lock(gInsetsMutex);
+        if (!gInsetsKnown) return;
+        in = gInsets;
+    }
+    // Every frame: a new surface size resets the screen's safe area to the whole screen.
+    const glm::vec2 size = engine::Screen::Size();
+    const float w = std::max(1.0f, size.x - static_cast<float>(in[0] + in[2]));
+    const float h = std::max(1.0f, size.y - static_cast<float>(in[1] + in[3]));
+    engine::Screen::SetSafeArea({static_cast<float>(in[0]), static_cast<float>(in[3]), w, h});
+}
 
 void InstallAndroidServices() {
     auto* env = static_cast<JNIEnv*>(SDL_AndroidGetJNIEnv());
@@ -47,3 +71,15 @@ void InstallAndroidServices() {
 }
 
 }  // namespace app
+
+extern "C" JNIEXPORT void JNICALL Java_io_ketu_Native_GamePlayer_nativeSafeInsets(JNIEnv*, jclass, jint left, jint top,
+                                                                                  jint right, jint bottom) {
+    // Insets beyond any screen are a fault of the caller: keep the last good ones.
+    constexpr jint kMax = 16384;
+    for (jint v : {left, top, right, bottom}) {
+        if (v < 0 || v > kMax) return;
+    }
+    std::lock_guard<std::mutex> lock(app::gInsetsMutex);
+    app::gInsets = {left, top, right, bottom};
+    app::gInsetsKnown = true;
+}

@@ -50,6 +50,7 @@
 namespace app {
 #ifdef CP_SDL_MAIN
 void InstallAndroidServices();
+void ApplyAndroidSafeArea();
 #endif
 }  // namespace app
 
@@ -320,6 +321,9 @@ int RunWindowed(const app::Options& options, app::WindowRunner& runner, app::Rep
                 runner.Quit();
                 return;
             }
+#ifdef CP_SDL_MAIN
+            app::ApplyAndroidSafeArea();
+#endif
             engine.Frame(dt);
             if (!clipSaved) {
                 CounterReplay* replay = FindCounterReplay(scene, counter);

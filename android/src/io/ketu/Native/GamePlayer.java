@@ -5,6 +5,9 @@ import android.os.Bundle;
 import android.system.ErrnoException;
 import android.system.Os;
 import android.util.Log;
+import androidx.core.graphics.Insets;
+import androidx.core.view.ViewCompat;
+import androidx.core.view.WindowInsetsCompat;
 import org.libsdl.app.SDLActivity;
 
 /**
@@ -29,7 +32,28 @@ public class GamePlayer extends SDLActivity {
             Log.w("Counterpose", "TMPDIR: " + e.getMessage());
         }
         super.onCreate(savedInstanceState);
+        // The game keeps its controls clear of the system bars and the display cutout: it learns their
+        // insets from SDL's layout, which then lays out as before (the insets are passed on).
+        if (mLayout != null) {
+            ViewCompat.setOnApplyWindowInsetsListener(mLayout, (view, insets) -> {
+                Insets safe = insets.getInsets(WindowInsetsCompat.Type.systemBars() | WindowInsetsCompat.Type.displayCutout());
+                reportSafeInsets(safe);
+                return insets;
+            });
+            ViewCompat.requestApplyInsets(mLayout);
+        }
     }
+
+    static void reportSafeInsets(Insets safe) {
+        try {
+            nativeSafeInsets(safe.left, safe.top, safe.right, safe.bottom);
+        } catch (UnsatisfiedLinkError notLoaded) {
+            Log.w("Counterpose", "safe area before the game was loaded: " + notLoaded.getMessage());
+        }
+    }
+
+    /** Pixels the system bars and the cutout take from each side of the game's surface. */
+    private static native void nativeSafeInsets(int left, int top, int right, int bottom);
 
     /** The native libraries SDL loads, in order; the game is libcounterpose.so. */
     @Override
