@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <set>
 
+#include "apps/counterpose/AutoplayBot.h"
 #include "content/PlayScene.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Time.h"
@@ -54,11 +55,16 @@ GameWindow::GameWindow(bool windowPointer, const std::string& language) {
     engine::Events::SetListener([this](const nlohmann::json& e) { events_.push_back(e); });
     Scene().SetBuilder(content::BuildPlayScene);
     Scene().Load();
-    runner_->SetDrawUi([this](engine::UiLayer& ui) { drawer_.Draw(Scene(), ui, engine::Time::GameTime()); });
+    replay_ = std::make_unique<app::ReplayScreen>(Scene(), drawer_);
+    runner_->SetDrawUi([this](engine::UiLayer& ui) {
+        replay_->BeforeUi();
+        drawer_.Draw(Scene(), ui, engine::Time::GameTime());
+    });
 }
 
 GameWindow::~GameWindow() {
     engine::Events::SetListener({});
+    replay_.reset();
     engine_.reset();
     if (pointer_) engine::Pointer::Reset();
     runner_.reset();
@@ -95,6 +101,36 @@ bool GameWindow::StepUntilEvent(const std::string& name, float seconds) {
 void GameWindow::Save(const std::string& name) {
     fs::create_directories(OutDir());
     (void)runner_->GetRenderer().SaveScreenshot((OutDir() / name).string());
+}
+
+const engine::UiDrawnText* Drawn(GameWindow& w, const std::string& text) {
+    for (const auto& t : w.Drawer().DrawnTexts()) {
+        if (t.text == text) return &t;
+    }
+    return nullptr;
+}
+
+void TapAt(GameWindow& w, glm::vec2 p) {
+    w.Pointer().Press(p);
+    w.Frames(1, false);
+    w.Pointer().Release();
+    w.Frames(1, false);
+}
+
+bool WinFirstLevel(GameWindow& w) {
+    app::AutoplayBot bot(w.Scene(), w.Pointer());
+    size_t seen = 0;
+    double now = 0.0;
+    for (int i = 0; i < 60 * 90; ++i) {
+        for (; seen < w.Events().size(); ++seen) {
+            bot.OnEvent(w.Events()[seen]);
+            if (w.Events()[seen].value("event", "") == "win") return true;
+        }
+        bot.Step(now);
+        w.Frames(1, false);
+        now += 1.0 / 60.0;
+    }
+    return false;
 }
 
 Rgb PixelAt(const engine::CapturedImage& image, int x, int y) {
