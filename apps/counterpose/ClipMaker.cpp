@@ -130,7 +130,9 @@ bool ClipJob::TakeBuffer(std::vector<std::uint8_t>& out) {
 void ClipJob::Step(double budgetSeconds) {
     const int frames = report_.frames;
     if (GetState() != State::Making || drawn_ >= frames) return;
-    if (!view_) {
+    // The pictures are plain data: after a lost context the view is made anew and the clip goes on.
+    if (!view_ || !view_->Live()) {
+        view_.reset();
         auto view = engine::OffscreenView::Create(def_.width, def_.height);
         if (!view) {
             Fail(view.Error());

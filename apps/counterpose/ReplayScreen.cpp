@@ -110,6 +110,7 @@ void ReplayScreen::StepClips() {
 
 void ReplayScreen::DrawPicture(CounterReplay& replay) {
     if (pipFailed_) return;
+    if (pip_ && !pip_->Live()) pip_.reset();  // the context it was made in is gone
     if (!pip_) {
         auto made = engine::OffscreenView::Create(360, 640);
         if (!made) {

@@ -33,6 +33,8 @@ public:
     /// The texture to show as an image.
     const UiTexture& Texture() const { return colour_; }
     int Width() const { return width_; }
+    /// False once the GL context it was made in is lost: make a new one.
+    bool Live() const { return static_cast<bool>(fbo_); }
     int Height() const { return height_; }
 
 private:

@@ -24,7 +24,8 @@ fs::path OutDir() {
 
 }  // namespace
 
-GameWindow::GameWindow(bool windowPointer, const std::string& language) {
+GameWindow::GameWindow(bool windowPointer, const std::string& language, glm::ivec2 size,
+                       std::optional<glm::vec4> safeArea) {
     fs::path data = OutDir() / ("data-" + std::to_string(::getpid()));
     fs::remove_all(data);
     engine::Device::SetDataFolder(data.string());
@@ -39,6 +40,9 @@ GameWindow::GameWindow(bool windowPointer, const std::string& language) {
     const char* gles = std::getenv("CP_GLES");  // the same window on OpenGL ES 3.0, as a phone has
     def.window.gles = gles && *gles == '1';
     def.windowPointer = windowPointer;
+    def.window.width = size.x;
+    def.window.height = size.y;
+    def.safeArea = safeArea;
     auto runner = app::WindowRunner::Create(def);
     if (!runner) {
         error_ = runner.Error();

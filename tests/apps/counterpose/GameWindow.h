@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,14 +17,17 @@
 
 namespace wintest {
 
-/// The play scene in a hidden 540 x 960 window with the canvas drawer and the counter replay's
+/// The play scene in a hidden window (540 x 960 unless told) with the canvas drawer and the counter replay's
 /// picture and clips, as the app runs it. The pointer is scripted unless `windowPointer` (then the
 /// window's own SDL events feed it).
 /// One per process: a window and a GL context each.
 class GameWindow {
 public:
-    /// Fails (with the reason in Error()) when no window can be opened.
-    explicit GameWindow(bool windowPointer = false, const std::string& language = {});
+    /// Fails (with the reason in Error()) when no window can be opened. `size` is the window's (and the
+    /// game's screen) in pixels; `safeArea` (x, y from the bottom-left, width, height) the screen's safe
+    /// area, as a phone with a notch has one.
+    explicit GameWindow(bool windowPointer = false, const std::string& language = {}, glm::ivec2 size = {540, 960},
+                        std::optional<glm::vec4> safeArea = {});
     ~GameWindow();
 
     bool Ok() const { return runner_ != nullptr; }

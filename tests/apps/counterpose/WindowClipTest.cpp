@@ -11,6 +11,9 @@
 #include "GameWindow.h"
 #include "engine/platform/Device.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
+#include "game/GamePanel.h"
 #include "replay/CounterReplay.h"
 
 namespace wintest {
@@ -158,6 +161,80 @@ TEST(WindowClipTest, LeavingTheLevelWhileSavingFinishesTheClipAndNoHalfFileIsLef
     ASSERT_EQ(ClipFiles().size(), 1u);
     ExpectSixSecondClip(ClipFiles()[0]);
 }
+
+// The win screen on a phone: its size and safe insets (left, top, right, bottom pixels).
+struct Phone {
+    glm::ivec2 size;
+    glm::vec4 insets;
+};
+
+engine::ScreenRect RectOf(const engine::Component* c) {
+    const auto* r = c ? c->gameObject().GetComponent<engine::RectTransform>() : nullptr;
+    return r ? r->ScreenRectangle() : engine::ScreenRect{};
+}
+
+bool Inside(const engine::ScreenRect& inner, const engine::ScreenRect& outer, float margin) {
+    return inner.min.x >= outer.min.x + margin && inner.min.y >= outer.min.y + margin &&
+           inner.Max().x <= outer.Max().x - margin && inner.Max().y <= outer.Max().y - margin;
+}
+
+bool Apart(const engine::ScreenRect& a, const engine::ScreenRect& b) {
+    return a.Max().x <= b.min.x || b.Max().x <= a.min.x || a.Max().y <= b.min.y || b.Max().y <= a.min.y;
+}
+
+class WindowClipLayoutTest : public ::testing::TestWithParam<Phone> {};
+
+TEST_P(WindowClipLayoutTest, TheClipCardAndItsLabelsSitCleanlyOnTheWinScreen) {
+    const Phone& p = GetParam();
+    const glm::vec4 safe{p.insets.x, p.insets.w, p.size.x - p.insets.x - p.insets.z,
+                         p.size.y - p.insets.y - p.insets.w};
+    GameWindow w(false, {}, p.size, safe);
+    REQUIRE_OPEN(w);
+    ASSERT_TRUE(WinFirstLevel(w));
+    // The replay playing and the next button shown, stepped without drawing (large screens draw slowly).
+    for (int i = 0; i < 180 && !(w.View().Shown("next") && w.Replay().Replay() && w.Replay().Replay()->Playing()); ++i)
+        w.Frames(1, false);
+    CounterReplay* replay = w.Replay().Replay();
+    ASSERT_TRUE(replay && replay->Playing() && w.View().Shown("next"));
+    GamePanel* panel = w.View().Panel();
+    ASSERT_NE(panel, nullptr);
+
+    const engine::ScreenRect card = RectOf(replay->view.Get());
+    const engine::ScreenRect button = RectOf(replay->clipButton.Get());
+    const engine::ScreenRect screen{{safe.x, safe.y}, {safe.z, safe.w}};
+    EXPECT_TRUE(Inside(card, screen, 0.0f)) << "the card leaves the safe area";
+    EXPECT_TRUE(Inside(button, card, 0.0f)) << "the clip button leaves its card";
+    EXPECT_TRUE(Apart(card, RectOf(panel->nextBtn.Get()))) << "the card overlaps the next button";
+    EXPECT_TRUE(Apart(card, RectOf(panel->zhengdongBtn.Get()))) << "the card overlaps the vibration toggle";
+
+    // Every label the button shows fits on its plate, clear of the round corners.
+    const float corner = std::min(button.size.x, button.size.y) * 0.12f;
+    const std::pair<CounterReplay::ClipState, const char*> labels[] = {{CounterReplay::ClipState::None, "Save clip"},
+                                                                       {CounterReplay::ClipState::Saving, "Saving 99%"},
+                                                                       {CounterReplay::ClipState::Saved, "Clip saved"},
+                                                                       {CounterReplay::ClipState::Failed, "Not saved"}};
+    for (const auto& [state, text] : labels) {
+        replay->ShowClipState(state, 0.995f);
+        w.Frames(1);
+        const engine::UiDrawnText* label = Drawn(w, text);
+        ASSERT_NE(label, nullptr) << text << " was not drawn";
+        EXPECT_TRUE(Inside({label->min, label->size}, button, corner)) << text << " runs over its plate";
+        const engine::UiDrawnText* win = Drawn(w, "You win!");
+        ASSERT_NE(win, nullptr);
+        EXPECT_TRUE(Apart(card, {win->min, win->size})) << "the card covers the win text";
+    }
+    replay->ShowClipState(CounterReplay::ClipState::None);
+    w.Frames(1);
+    w.Save("clip-layout-" + std::to_string(p.size.x) + "x" + std::to_string(p.size.y) + ".png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WindowClipLayoutTest,
+                         ::testing::Values(Phone{{540, 960}, {0, 0, 0, 0}}, Phone{{720, 1280}, {0, 48, 0, 32}},
+                                           Phone{{1080, 2400}, {0, 110, 0, 64}},
+                                           Phone{{1440, 3200}, {60, 150, 60, 120}}),
+                         [](const ::testing::TestParamInfo<Phone>& param) {
+                             return "s" + std::to_string(param.param.size.x) + "x" + std::to_string(param.param.size.y);
+                         });
 
 }  // namespace
 }  // namespace wintest
