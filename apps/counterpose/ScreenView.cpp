@@ -6,6 +6,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "game/GamePanel.h"
+#include "replay/CounterReplay.h"
 
 namespace app {
 
@@ -40,6 +41,13 @@ engine::RectTransform* Element(GamePanel& p, const std::string& name) {
 
 }  // namespace
 
+engine::RectTransform* ScreenView::ReplayElement(const std::string& name) const {
+    if (name != "clip") return nullptr;
+    engine::GameObject* go = scene_->Find("CounterReplay");
+    CounterReplay* replay = go ? go->GetComponentInChildren<CounterReplay>() : nullptr;
+    return replay ? RectOf(replay->clipButton.Get()) : nullptr;
+}
+
 engine::RectTransform* ScreenView::AdElement(const std::string& name) const {
     engine::ads::DesktopAdDisplay* display = engine::ads::DesktopAdDisplay::Find(*scene_);
     if (!display) return nullptr;
@@ -51,6 +59,7 @@ engine::RectTransform* ScreenView::AdElement(const std::string& name) const {
 
 std::optional<glm::vec2> ScreenView::CenterOf(const std::string& name) const {
     if (engine::RectTransform* ad = AdElement(name)) return ad->ScreenCenter();
+    if (engine::RectTransform* r = ReplayElement(name)) return r->ScreenCenter();
     GamePanel* p = Panel();
     engine::RectTransform* r = p ? Element(*p, name) : nullptr;
     if (!r) return std::nullopt;
@@ -59,6 +68,7 @@ std::optional<glm::vec2> ScreenView::CenterOf(const std::string& name) const {
 
 bool ScreenView::Shown(const std::string& name) const {
     if (engine::RectTransform* ad = AdElement(name)) return ad->gameObject().activeInHierarchy();
+    if (engine::RectTransform* r = ReplayElement(name)) return r->gameObject().activeInHierarchy();
     GamePanel* p = Panel();
     engine::RectTransform* r = p ? Element(*p, name) : nullptr;
     return r && r->gameObject().activeInHierarchy();

@@ -25,14 +25,16 @@ public:
     /// The play screen of the current load, or nullptr.
     GamePanel* Panel() const;
     /// The centre of a named button or marker on screen ("help", "hand", "foot", "next", "skip",
-    /// "vibration", "sound"), or of the ad views drawn over it ("ad": the full-screen ad, "ad_close": its
-    /// close button, "banner"), whether shown or not; nothing when the screen or the element is missing.
+    /// "vibration", "sound"), of the counter replay's clip button ("clip"), or of the ad views drawn over
+    /// it ("ad": the full-screen ad, "ad_close": its close button, "banner"), whether shown or not;
+    /// nothing when the screen or the element is missing.
     std::optional<glm::vec2> CenterOf(const std::string& name) const;
     /// Whether the named element is shown.
     bool Shown(const std::string& name) const;
 
 private:
     engine::RectTransform* AdElement(const std::string& name) const;
+    engine::RectTransform* ReplayElement(const std::string& name) const;
     engine::Scene* scene_;
     mutable engine::Ref<GamePanel> panel_;
 };

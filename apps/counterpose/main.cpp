@@ -22,6 +22,7 @@
 #include "apps/counterpose/HeadlessRunner.h"
 #include "apps/counterpose/Options.h"
 #include "apps/counterpose/ReplayRun.h"
+#include "apps/counterpose/ReplayScreen.h"
 #include "apps/counterpose/Script.h"
 #include "apps/counterpose/ScriptRunner.h"
 #include "apps/counterpose/WindowRunner.h"
@@ -36,7 +37,6 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/Events.h"
 #include "engine/platform/LogFile.h"
-#include "engine/render/OffscreenView.h"
 #include "engine/render/UiCanvasDrawer.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/Pointer.h"
@@ -44,7 +44,6 @@
 #include "game/FightFeedback.h"
 #include "game/GameDefine.h"
 #include "game/GlobalHandle.h"
-#include "platform/android/NativeCall.h"
 #include "replay/CounterReplay.h"
 
 namespace app {
@@ -179,15 +178,6 @@ engine::Result<std::unique_ptr<app::WindowRunner>> OpenRunner(app::WindowRunDef 
     return app::WindowRunner::Create(def);
 }
 
-// The counter replay of the current play scene, found once per load and held by a handle.
-CounterReplay* FindCounterReplay(engine::Scene& scene, engine::Ref<CounterReplay>& cached) {
-    if (!cached) {
-        engine::GameObject* go = scene.Find("CounterReplay");
-        cached.Reset(go ? go->GetComponentInChildren<CounterReplay>() : nullptr);
-    }
-    return cached.Get();
-}
-
 // Saves `replay` as a clip at `path` and says how it went.
 bool SaveClip(const CounterReplay& replay, const std::string& path) {
     const auto start = std::chrono::steady_clock::now();
@@ -205,13 +195,6 @@ bool SaveClip(const CounterReplay& replay, const std::string& path) {
     engine::Log(line);
     std::fprintf(stderr, "counterpose: %s\n", line);
     return true;
-}
-
-std::string NewClipPath() {
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    return engine::Device::DataFolder() + "/clips/counter-" + std::to_string(ms) + ".mp4";
 }
 
 // The game in a window (or a hidden one): the same play scene, script, bot and events as headless runs.
@@ -248,16 +231,6 @@ int RunWindowed(const app::Options& options, app::WindowRunner& runner, app::Rep
         session.recorder = recorder ? &*recorder : nullptr;
         session.playback = playback;
         session.Start(engine, pointer, options, std::move(script), kStep);
-        // The clip button and F9 save the counter being replayed into the data folder.
-        engine::Ref<CounterReplay> counter;
-        // On the phone the saved clip goes to the share sheet; the desktop's bridge only notes the call.
-        CounterReplay::ClipHandler() = [](CounterReplay& replay) {
-            const std::string path = NewClipPath();
-            if (SaveClip(replay, path)) NativeCall::Instance().ShareClip(path);
-        };
-        runner.GetWindow().onClip = [&scene, &counter] {
-            if (CounterReplay* replay = FindCounterReplay(scene, counter)) replay->SaveClip();
-        };
         bool clipSaved = options.clipOnWin.empty();
         // F12 goes through the game's own screenshot call, as a button of the game would.
         runner.GetWindow().onScreenshot = [&runner] {
@@ -277,38 +250,12 @@ int RunWindowed(const app::Options& options, app::WindowRunner& runner, app::Rep
             return feedback ? feedback->TakeHitStop() : 0.0;
         });
         engine::UiCanvasDrawer drawer({.painters = engine::GameSpritePainters()});
-        // The counter replay's picture: the second camera drawn into a texture of its own before the
-        // interface, shown by its image's painter.
-        std::unique_ptr<engine::OffscreenView> pip;
-        bool pipFailed = false;
-        std::vector<engine::ShapeSnapshot> pipShapes;
-        drawer.Def().painters["counter_replay"] = [&pip](engine::UiLayer& ui, const engine::UiSpriteBox& box) {
-            if (!pip) return;
-            ui.Image({.texture = &pip->Texture(),
-                      .centre = box.centre,
-                      .size = box.size,
-                      .colour = box.colour,
-                      .radius = 12.0f,
-                      .uvMin = {0.0f, 1.0f},
-                      .uvMax = {1.0f, 0.0f}});
-        };
+        // The counter replay's picture over the win screen, and the clips the button and F9 ask for: made
+        // a few pictures a frame while the game goes on.
+        app::ReplayScreen replayScreen(scene, drawer);
+        runner.GetWindow().onClip = [&replayScreen] { replayScreen.SaveClipKey(); };
         runner.SetDrawUi([&](engine::UiLayer& ui) {
-            CounterReplay* replay = FindCounterReplay(scene, counter);
-            if (replay && replay->Playing() && !pipFailed) {
-                if (!pip) {
-                    auto made = engine::OffscreenView::Create(360, 640);
-                    if (made) {
-                        pip = std::move(made.Value());
-                    } else {
-                        pipFailed = true;
-                        engine::Log("counter replay: no picture: " + made.Error());
-                    }
-                }
-                if (pip) {
-                    replay->ShapesAt(replay->ShownIndex(), pipShapes);
-                    pip->Render(pipShapes, replay->Camera(), engine::SceneLighting{});
-                }
-            }
+            replayScreen.BeforeUi();
             drawer.Draw(scene, ui, engine::Time::GameTime());
         });
 
@@ -326,7 +273,7 @@ int RunWindowed(const app::Options& options, app::WindowRunner& runner, app::Rep
 #endif
             engine.Frame(dt);
             if (!clipSaved) {
-                CounterReplay* replay = FindCounterReplay(scene, counter);
+                CounterReplay* replay = replayScreen.Replay();
                 if (replay && replay->Playing()) {
                     clipSaved = true;
                     if (!SaveClip(*replay, options.clipOnWin)) scriptFailed = true;
@@ -338,9 +285,7 @@ int RunWindowed(const app::Options& options, app::WindowRunner& runner, app::Rep
             std::fprintf(stderr, "counterpose: no counter won a level: no clip saved\n");
             exitCode = std::max(exitCode, 1);
         }
-        CounterReplay::ClipHandler() = nullptr;
         runner.GetWindow().onClip = nullptr;
-        pip.reset();
         if (recorder) recorder->Save();
     }
     engine::Pointer::Reset();

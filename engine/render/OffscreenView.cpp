@@ -66,7 +66,7 @@ void OffscreenView::Render(const std::vector<ShapeSnapshot>& shapes, const Camer
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 
-void OffscreenView::ReadPixels(std::vector<std::uint8_t>& rgba) const {
+void OffscreenView::ReadPixels(std::vector<std::uint8_t>& rgba, bool bottomUp) const {
     rgba.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
     GLint previous = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
@@ -74,6 +74,7 @@ void OffscreenView::ReadPixels(std::vector<std::uint8_t>& rgba) const {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (bottomUp) return;
     // GL rows run bottom-up.
     const size_t stride = static_cast<size_t>(width_) * 4;
     std::vector<std::uint8_t> row(stride);

@@ -27,11 +27,14 @@ public:
 
     /// Draws `shapes` from `camera` into the texture.
     void Render(const std::vector<ShapeSnapshot>& shapes, const CameraView& camera, const SceneLighting& lighting);
-    /// The picture as RGBA8, top row first (`Width() * Height() * 4` bytes).
-    void ReadPixels(std::vector<std::uint8_t>& rgba) const;
+    /// The picture as RGBA8 (`Width() * Height() * 4` bytes), top row first, or bottom row first as GL
+    /// keeps it when `bottomUp` (no flip: for a reader that takes rows either way).
+    void ReadPixels(std::vector<std::uint8_t>& rgba, bool bottomUp = false) const;
     /// The texture to show as an image.
     const UiTexture& Texture() const { return colour_; }
     int Width() const { return width_; }
+    /// False once the GL context it was made in is lost: make a new one.
+    bool Live() const { return static_cast<bool>(fbo_); }
     int Height() const { return height_; }
 
 private:

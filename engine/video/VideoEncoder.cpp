@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -159,12 +160,18 @@ Status VideoEncoder::EncodeAudioUntil(double seconds, bool flush) {
     return Status::Success();
 }
 
-Status VideoEncoder::AddFrame(const std::uint8_t* rgba) {
+Status VideoEncoder::AddFrame(const std::uint8_t* rgba, bool bottomUp) {
     if (finished_) return Status::Fail("the clip is finished");
     Handles& av = *av_;
     if (av_frame_make_writable(av.picture) < 0) return Status::Fail("video frame not writable");
-    const int stride = def_.width * 4;
-    sws_scale(av.sws, &rgba, &stride, 0, def_.height, av.picture->data, av.picture->linesize);
+    int stride = def_.width * 4;
+    // Bottom-up rows are read from the last one with a negative stride: no flipped copy.
+    const std::uint8_t* first = rgba;
+    if (bottomUp) {
+        first = rgba + static_cast<std::ptrdiff_t>(def_.height - 1) * stride;
+        stride = -stride;
+    }
+    sws_scale(av.sws, &first, &stride, 0, def_.height, av.picture->data, av.picture->linesize);
     av.picture->pts = frames_++;
     if (int rc = avcodec_send_frame(av.video, av.picture); rc < 0)
         return Status::Fail("video encoding failed: " + AvError(rc));

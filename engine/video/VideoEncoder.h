@@ -32,8 +32,9 @@ public:
     VideoEncoder(const VideoEncoder&) = delete;
     VideoEncoder& operator=(const VideoEncoder&) = delete;
 
-    /// Adds one picture: RGBA8, top row first, width * height * 4 bytes.
-    Status AddFrame(const std::uint8_t* rgba);
+    /// Adds one picture: RGBA8, width * height * 4 bytes, top row first (or bottom row first, as GL
+    /// reads them back, when `bottomUp`).
+    Status AddFrame(const std::uint8_t* rgba, bool bottomUp = false);
     /// Flushes both encoders and writes the file's index; the encoder is done after it.
     Status Finish();
     std::int64_t Frames() const { return frames_; }

@@ -1,7 +1,9 @@
 #include "replay/CounterReplay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -12,6 +14,7 @@
 #include "engine/core/Time.h"
 #include "engine/scene/RagdollComponent.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "fighters/ColliderCheck.h"
 #include "fighters/Role.h"
 #include "fighters/RoleControl.h"
@@ -44,10 +47,38 @@ void CounterReplay::SaveClip() {
         engine::Log("clip: no counter to save yet");
         return;
     }
+    if (clipState_ == ClipState::Saving || clipState_ == ClipState::Saved) {
+        engine::Log(clipState_ == ClipState::Saving ? "clip: already being saved" : "clip: already saved");
+        return;
+    }
     if (auto& handler = ClipHandler()) {
         handler(*this);
     } else {
         engine::Log("clip: this run cannot encode clips");
+    }
+}
+
+void CounterReplay::ShowClipState(ClipState state, float done) {
+    // A whole 100 only once it is saved: the file's end is still being written.
+    const int percent = state == ClipState::Saving ? static_cast<int>(std::clamp(done, 0.0f, 0.99f) * 100.0f) : -1;
+    if (state == clipState_ && percent == shownPercent_) return;
+    clipState_ = state;
+    shownPercent_ = percent;
+    engine::Text* label = clipLabel.Get();
+    if (!label) return;
+    switch (state) {
+        case ClipState::None:
+            label->text = "Save clip";
+            break;
+        case ClipState::Saving:
+            label->text = "Saving " + std::to_string(percent) + "%";
+            break;
+        case ClipState::Saved:
+            label->text = "Clip saved";
+            break;
+        case ClipState::Failed:
+            label->text = "Not saved";
+            break;
     }
 }
 

@@ -18,6 +18,7 @@ class RoleControl;
 namespace engine {
 class Button;
 class RectTransform;
+class Text;
 }  // namespace engine
 
 /// Both bodies' pose records of one frame, as the coordinator left them after all updates.
@@ -45,11 +46,20 @@ public:
     /// The picture's frame on the win screen (shown while playing) and the clip button in it.
     engine::Ref<engine::RectTransform> view;
     engine::Ref<engine::Button> clipButton;
+    engine::Ref<engine::Text> clipLabel;
 
-    /// Who saves clips (the app, which has the GL context and the encoder); nullptr: none can.
+    /// Where this replay's clip is: the clip button says it.
+    enum class ClipState { None, Saving, Saved, Failed };
+
+    /// Who saves clips (the app, which has the GL context and the encoder); nullptr: none can. The
+    /// handler starts the clip and reports back through ShowClipState; it does not wait for the file.
     static std::function<void(CounterReplay&)>& ClipHandler();
-    /// The clip button and F9: hands this replay to the clip handler (logged when there is none).
+    /// The clip button and F9: hands this replay to the clip handler (logged when there is none). Once
+    /// only: presses while the clip is made, or after it is saved, are noted and dropped.
     void SaveClip();
+    /// How the clip is getting on (`done` 0 to 1 while saving); the button's label follows.
+    void ShowClipState(ClipState state, float done = 0.0f);
+    ClipState GetClipState() const { return clipState_; }
 
     /// A figure's solid riding on one bone: its world matrix is the bone's recorded pose times `local`.
     struct DressedShape {
@@ -103,4 +113,6 @@ private:
     size_t shown_ = 0;
     bool playing_ = false;
     bool stopped_ = false;
+    ClipState clipState_ = ClipState::None;
+    int shownPercent_ = -1;
 };

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <set>
 
+#include "apps/counterpose/AutoplayBot.h"
 #include "content/PlayScene.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Time.h"
@@ -23,7 +24,8 @@ fs::path OutDir() {
 
 }  // namespace
 
-GameWindow::GameWindow(bool windowPointer, const std::string& language) {
+GameWindow::GameWindow(bool windowPointer, const std::string& language, glm::ivec2 size,
+                       std::optional<glm::vec4> safeArea) {
     fs::path data = OutDir() / ("data-" + std::to_string(::getpid()));
     fs::remove_all(data);
     // Without an output folder (benchmarks) the data would litter the working folder.
@@ -40,6 +42,9 @@ GameWindow::GameWindow(bool windowPointer, const std::string& language) {
     const char* gles = std::getenv("CP_GLES");  // the same window on OpenGL ES 3.0, as a phone has
     def.window.gles = gles && *gles == '1';
     def.windowPointer = windowPointer;
+    def.window.width = size.x;
+    def.window.height = size.y;
+    def.safeArea = safeArea;
     auto runner = app::WindowRunner::Create(def);
     if (!runner) {
         error_ = runner.Error();
@@ -56,11 +61,16 @@ GameWindow::GameWindow(bool windowPointer, const std::string& language) {
     engine::Events::SetListener([this](const nlohmann::json& e) { events_.push_back(e); });
     Scene().SetBuilder(content::BuildPlayScene);
     Scene().Load();
-    runner_->SetDrawUi([this](engine::UiLayer& ui) { drawer_.Draw(Scene(), ui, engine::Time::GameTime()); });
+    replay_ = std::make_unique<app::ReplayScreen>(Scene(), drawer_);
+    runner_->SetDrawUi([this](engine::UiLayer& ui) {
+        replay_->BeforeUi();
+        drawer_.Draw(Scene(), ui, engine::Time::GameTime());
+    });
 }
 
 GameWindow::~GameWindow() {
     engine::Events::SetListener({});
+    replay_.reset();
     engine_.reset();
     if (pointer_) engine::Pointer::Reset();
     runner_.reset();
@@ -99,6 +109,36 @@ bool GameWindow::StepUntilEvent(const std::string& name, float seconds) {
 void GameWindow::Save(const std::string& name) {
     fs::create_directories(OutDir());
     (void)runner_->GetRenderer().SaveScreenshot((OutDir() / name).string());
+}
+
+const engine::UiDrawnText* Drawn(GameWindow& w, const std::string& text) {
+    for (const auto& t : w.Drawer().DrawnTexts()) {
+        if (t.text == text) return &t;
+    }
+    return nullptr;
+}
+
+void TapAt(GameWindow& w, glm::vec2 p) {
+    w.Pointer().Press(p);
+    w.Frames(1, false);
+    w.Pointer().Release();
+    w.Frames(1, false);
+}
+
+bool WinFirstLevel(GameWindow& w) {
+    app::AutoplayBot bot(w.Scene(), w.Pointer());
+    size_t seen = 0;
+    double now = 0.0;
+    for (int i = 0; i < 60 * 90; ++i) {
+        for (; seen < w.Events().size(); ++seen) {
+            bot.OnEvent(w.Events()[seen]);
+            if (w.Events()[seen].value("event", "") == "win") return true;
+        }
+        bot.Step(now);
+        w.Frames(1, false);
+        now += 1.0 / 60.0;
+    }
+    return false;
 }
 
 Rgb PixelAt(const engine::CapturedImage& image, int x, int y) {

@@ -2,11 +2,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "apps/counterpose/ReplayScreen.h"
 #include "apps/counterpose/ScreenView.h"
 #include "apps/counterpose/WindowRunner.h"
 #include "engine/render/UiCanvasDrawer.h"
@@ -15,13 +17,17 @@
 
 namespace wintest {
 
-/// The play scene in a hidden 540 x 960 window with the canvas drawer, as the app runs it. The
-/// pointer is scripted unless `windowPointer` (then the window's own SDL events feed it).
+/// The play scene in a hidden window (540 x 960 unless told) with the canvas drawer and the counter replay's
+/// picture and clips, as the app runs it. The pointer is scripted unless `windowPointer` (then the
+/// window's own SDL events feed it).
 /// One per process: a window and a GL context each.
 class GameWindow {
 public:
-    /// Fails (with the reason in Error()) when no window can be opened.
-    explicit GameWindow(bool windowPointer = false, const std::string& language = {});
+    /// Fails (with the reason in Error()) when no window can be opened. `size` is the window's (and the
+    /// game's screen) in pixels; `safeArea` (x, y from the bottom-left, width, height) the screen's safe
+    /// area, as a phone with a notch has one.
+    explicit GameWindow(bool windowPointer = false, const std::string& language = {}, glm::ivec2 size = {540, 960},
+                        std::optional<glm::vec4> safeArea = {});
     ~GameWindow();
 
     bool Ok() const { return runner_ != nullptr; }
@@ -40,6 +46,9 @@ public:
     engine::ScriptPointer& Pointer() { return *pointer_; }
     app::ScreenView View() { return app::ScreenView(Scene()); }
     engine::UiCanvasDrawer& Drawer() { return drawer_; }
+    app::ReplayScreen& Replay() { return *replay_; }
+    /// Pictures the window presented so far.
+    long FramesPresented() const { return runner_->FramesPresented(); }
     /// Every event so far.
     const std::vector<nlohmann::json>& Events() const { return events_; }
     bool Seen(const std::string& name) const;
@@ -49,10 +58,22 @@ private:
     std::unique_ptr<engine::Runtime> engine_;
     engine::ScriptPointer* pointer_ = nullptr;
     engine::UiCanvasDrawer drawer_{{.painters = engine::GameSpritePainters()}};
+    std::unique_ptr<app::ReplayScreen> replay_;
     std::vector<nlohmann::json> events_;
     std::string error_;
     std::string scratchData_;  // a data folder of our own making, removed at the end
 };
+
+// run_gl_test.sh skips when the machine has no X server; with one, a window that does not open is a fault.
+#define REQUIRE_OPEN(w) ASSERT_TRUE((w).Ok()) << "no window: " << (w).Error()
+
+/// The text drawn in the last rendered frame that reads `text`, or nullptr.
+const engine::UiDrawnText* Drawn(GameWindow& w, const std::string& text);
+/// A press and release at `p` (screen pixels), a frame each.
+void TapAt(GameWindow& w, glm::vec2 p);
+/// Plays the first level with the autoplay bot (no rendering: fast) until it is won; false when no win
+/// came within 90 s of game time.
+bool WinFirstLevel(GameWindow& w);
 
 /// A pixel's colour channels.
 struct Rgb {

@@ -10,7 +10,6 @@
 #include <tuple>
 
 #include "GameWindow.h"
-#include "apps/counterpose/AutoplayBot.h"
 #include "camera/MainCamera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -28,9 +27,6 @@ namespace {
 constexpr Rgb kHandRing{77, 204, 255};  // the hand marker's colour (0.3, 0.8, 1.0)
 constexpr Rgb kFootRing{255, 153, 51};  // the foot marker's colour (1.0, 0.6, 0.2)
 
-// run_gl_test.sh skips when the machine has no X server; with one, a window that does not open is a fault.
-#define REQUIRE_OPEN(w) ASSERT_TRUE((w).Ok()) << "no window: " << (w).Error()
-
 // The defender's left hand and foot on screen, by the main camera's maths.
 std::pair<glm::vec2, glm::vec2> ProjectedLimbs(GamePanel& panel) {
     glm::vec3 hand{0.0f}, foot{0.0f};
@@ -38,20 +34,6 @@ std::pair<glm::vec2, glm::vec2> ProjectedLimbs(GamePanel& panel) {
     MainCamera* camera = MainCamera::Main();
     glm::vec3 h = camera->WorldToScreenPoint(hand), f = camera->WorldToScreenPoint(foot);
     return {{h.x, h.y}, {f.x, f.y}};
-}
-
-const engine::UiDrawnText* Drawn(GameWindow& w, const std::string& text) {
-    for (const auto& t : w.Drawer().DrawnTexts()) {
-        if (t.text == text) return &t;
-    }
-    return nullptr;
-}
-
-void TapAt(GameWindow& w, glm::vec2 p) {
-    w.Pointer().Press(p);
-    w.Frames(1, false);
-    w.Pointer().Release();
-    w.Frames(1, false);
 }
 
 TEST(WindowGameTest, ScreenshotsWhileWaitingTouchOpenAndDragging) {
@@ -98,22 +80,9 @@ TEST(WindowGameTest, ScreenshotsWhileWaitingTouchOpenAndDragging) {
 TEST(WindowGameTest, ScreenshotAfterTheWin) {
     GameWindow w;
     REQUIRE_OPEN(w);
-    app::AutoplayBot bot(w.Scene(), w.Pointer());
-    size_t seen = 0;
-    double now = 0.0;
-    bool won = false;
-    for (int i = 0; i < 60 * 90 && !won; ++i) {
-        for (; seen < w.Events().size(); ++seen) {
-            bot.OnEvent(w.Events()[seen]);
-            won = won || w.Events()[seen].value("event", "") == "win";
-        }
-        bot.Step(now);
-        w.Frames(1, false);
-        now += 1.0 / 60.0;
-    }
-    if (!won) {
-        FAIL() << "the autoplay bot won no fight within 90 s of game time: " << bot.LevelsDone() << " level(s), "
-               << w.Events().size() << " events, game time " << engine::Time::GameTime();
+    if (!WinFirstLevel(w)) {
+        FAIL() << "the autoplay bot won no fight within 90 s of game time: " << w.Events().size()
+               << " events, game time " << engine::Time::GameTime();
     }
     w.Frames(20);
     w.Save("win.png");
