@@ -168,7 +168,14 @@ long HeapInUseKB() {
     return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
 #else
     struct mallinfo2 info = mallinfo2();
-    return static_cast<long>(info.uordblks / 1024);
+    // Large blocks are mapped apart from the arena and counted apart from it.
+    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
+#endif
+}
+
+void ReleaseFreeMemory() {
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    ::malloc_trim(0);
 #endif
 }
 

@@ -30,9 +30,13 @@ std::string Name();
 
 /// Resident memory of this process in kilobytes (0 where the system does not tell).
 long ResidentMemoryKB();
-/// Bytes the allocator hands out right now, in kilobytes: the live heap (under AddressSanitizer its own
+/// Bytes the allocator hands out right now, in kilobytes: the live heap, large mapped blocks included
+/// (under AddressSanitizer its own
 /// count, since resident memory there also holds its shadow and quarantine).
 long HeapInUseKB();
+/// Hands the allocator's free pages back to the system (between levels, where a pause is not felt):
+/// what a level freed then leaves the resident memory too.
+void ReleaseFreeMemory();
 
 /// Screen sleep: the game turns it off for the whole run.
 void SetScreenSleepAllowed(bool allowed);

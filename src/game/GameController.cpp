@@ -46,6 +46,7 @@ void GameController::Awake() {
     if (!gameSceneObj.empty()) {
         scene.Instantiate(gameSceneObj[static_cast<size_t>(scenery)], sceneNode ? &sceneNode->transform() : nullptr);
     }
+    engine::Device::ReleaseFreeMemory();
     engine::Events::Emit("level_start", {{"code", code_},
                                          {"level_index", define->GameLevel},
                                          {"attack_type", attackType},

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -29,8 +30,9 @@ struct LevelMemory {
 
 // A thousand autoplayed levels in one run: the heap after the first hundred stays where it is. What the
 // game keeps on purpose grows with the levels played: the two preference keys of each level index ("A"
-// and "D" with the index, the figures chosen for it), about 80 bytes each in memory. The rest must stay
-// within 100 kB. Heap and resident memory of every level go to memory_per_level.csv beside the test.
+// and "D" with the index, the figures chosen for it), about 80 bytes each in memory, and the run's
+// replay (its pointer samples). The rest must stay within 100 kB. Heap and resident memory of every level go to
+// memory_per_level.csv beside the test.
 TEST(MemorySoak, HeapAtLevelThousandWithinAHundredKilobytesOfLevelHundred) {
     const int kLevels = Levels();
     constexpr int kFrom = 100;
@@ -77,11 +79,27 @@ TEST(MemorySoak, HeapAtLevelThousandWithinAHundredKilobytesOfLevelHundred) {
     }
     EXPECT_GE(added, 2L * (toIndex - fromIndex)) << "both figures of every level index are kept";
     constexpr long kPrefBytes = 80;  // a key, its value and the tree node around them
+
+    // The run's replay: its pointer samples stay in memory until the run ends (24 bytes each, in a
+    // vector that may hold twice as much room as samples).
+    long samples = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.File("data/replays"))) {
+        std::ifstream replayFile(entry.path());
+        const auto replay = nlohmann::json::parse(replayFile, nullptr, false);
+        ASSERT_TRUE(replay.is_object() && replay["input"].is_array()) << entry.path();
+        samples += static_cast<long>(replay["input"].size());
+    }
+    ASSERT_GT(samples, 0L) << "the run left no replay";
+    constexpr long kSampleBytes = 24;
+    const long replayKb = 2 * samples * kSampleBytes / 1024;
     const long heapGrowth = levels[static_cast<size_t>(kLevels)].heapKb - levels[kFrom].heapKb;
     const long rssGrowth = levels[static_cast<size_t>(kLevels)].rssKb - levels[kFrom].rssKb;
     const long prefsKb = added * kPrefBytes / 1024;
-    std::printf("from level %d to %d: heap %+ld kB (%ld preference keys, about %ld kB), resident %+ld kB\n", kFrom,
-                kLevels, heapGrowth, added, prefsKb, rssGrowth);
-    EXPECT_LT(heapGrowth - prefsKb, 100) << "the heap grows by more than the preferences the levels added";
-    EXPECT_LT(rssGrowth, 1024) << "resident memory grows by a megabyte or more";
+    std::printf(
+        "from level %d to %d: heap %+ld kB (%ld preference keys, about %ld kB; %ld replay samples, at most %ld kB), "
+        "resident %+ld kB\n",
+        kFrom, kLevels, heapGrowth, added, prefsKb, samples, replayKb, rssGrowth);
+    EXPECT_LT(heapGrowth - prefsKb - replayKb, 100)
+        << "the heap grows by more than the preferences and the replay the levels added";
+    EXPECT_LT(rssGrowth - replayKb, 1024) << "resident memory grows by a megabyte or more beside the replay";
 }
