@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <unordered_map>
 
@@ -42,6 +43,13 @@ engine::Result<std::vector<float>> ImpactTrack(const std::string& wavPath, doubl
             track[static_cast<size_t>(start) + i] = sum / (32768.0f * static_cast<float>(wav.channels));
     }
     return track;
+}
+
+std::string DescribeClip(const std::string& path, const ClipReport& report) {
+    char line[512];
+    std::snprintf(line, sizeof line, "%s, %d frames, %.2f s, impact at %.2f s, %lld bytes", path.c_str(), report.frames,
+                  report.seconds, report.impactAt, report.bytes);
+    return line;
 }
 
 engine::Result<std::unique_ptr<ClipJob>> ClipJob::Start(const CounterReplay& replay, const std::string& path,

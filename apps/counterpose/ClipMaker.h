@@ -43,6 +43,9 @@ struct ClipReport {
     long long bytes = 0;
 };
 
+/// A saved clip as the log names it: "<path>, <frames> frames, <length> s, impact at <t> s, <bytes> bytes".
+std::string DescribeClip(const std::string& path, const ClipReport& report);
+
 /// The impact's sound as a mono track of `seconds` at `rate`, the sound starting at `at` seconds.
 engine::Result<std::vector<float>> ImpactTrack(const std::string& wavPath, double seconds, double at, int rate);
 

@@ -90,12 +90,9 @@ void ReplayScreen::StepClips() {
         return;
     }
     if (p.job->GetState() == ClipJob::State::Saved) {
-        const ClipReport r = p.job->Report();
-        char line[512];
-        std::snprintf(line, sizeof line,
-                      "clip: saved %s, %d frames, %.2f s, impact at %.2f s, %lld bytes, made in %.2f s",
-                      p.job->Path().c_str(), r.frames, r.seconds, r.impactAt, r.bytes, WallSeconds() - p.startedAt);
-        engine::Log(line);
+        char took[64];
+        std::snprintf(took, sizeof took, ", made in %.2f s", WallSeconds() - p.startedAt);
+        engine::Log("clip: saved " + DescribeClip(p.job->Path(), p.job->Report()) + took);
         saved_.push_back(p.job->Path());
         if (replay) replay->ShowClipState(CounterReplay::ClipState::Saved);
         // On the phone the clip goes to the share sheet; the desktop's bridge only notes the call.

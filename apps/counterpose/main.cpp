@@ -188,12 +188,11 @@ bool SaveClip(const CounterReplay& replay, const std::string& path) {
         std::fprintf(stderr, "counterpose: clip not saved: %s\n", made.Error().c_str());
         return false;
     }
-    char line[512];
-    std::snprintf(line, sizeof line, "clip: %s, %d frames, %.2f s, impact at %.2f s, %lld bytes, encoded in %.2f s",
-                  path.c_str(), made.Value().frames, made.Value().seconds, made.Value().impactAt, made.Value().bytes,
-                  took);
+    char encoded[64];
+    std::snprintf(encoded, sizeof encoded, ", encoded in %.2f s", took);
+    const std::string line = "clip: " + app::DescribeClip(path, made.Value()) + encoded;
     engine::Log(line);
-    std::fprintf(stderr, "counterpose: %s\n", line);
+    std::fprintf(stderr, "counterpose: %s\n", line.c_str());
     return true;
 }
 

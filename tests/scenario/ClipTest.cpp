@@ -9,19 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../support/CommandOutput.h"
 #include "../support/TempDir.h"
 
 namespace {
-
-std::string Output(const std::string& command) {
-    std::string out;
-    if (std::FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-        ::pclose(p);
-    }
-    return out;
-}
 
 // The clip of the first counter, as a headless run saves it, read back by Debian's ffprobe.
 TEST(CounterClip, AHeadlessRunSavesTheCounterAsAnH264ClipOfSixSeconds) {
@@ -29,14 +20,15 @@ TEST(CounterClip, AHeadlessRunSavesTheCounterAsAnH264ClipOfSixSeconds) {
     const std::string clip = dir.File("clip.mp4");
     const std::string run = std::string(COUNTERPOSE_BIN) + " --headless --autoplay --levels 1 --seed 7 --data-dir " +
                             dir.File("data") + " --clip-on-win " + clip + " > " + dir.File("out.txt") + " 2>&1";
-    ASSERT_EQ(std::system(run.c_str()), 0) << Output("cat " + dir.File("out.txt"));
+    ASSERT_EQ(std::system(run.c_str()), 0) << testsupport::CommandOutput("cat " + dir.File("out.txt"));
     ASSERT_TRUE(std::filesystem::exists(clip));
     EXPECT_LE(std::filesystem::file_size(clip), 2u * 1024u * 1024u) << "at most 2 MB";
 
     const auto probe = nlohmann::json::parse(
-        Output("ffprobe -v error -count_frames -show_entries "
-               "stream=codec_type,codec_name,width,height,r_frame_rate,nb_read_frames:format=duration -of json " +
-               clip),
+        testsupport::CommandOutput(
+            "ffprobe -v error -count_frames -show_entries "
+            "stream=codec_type,codec_name,width,height,r_frame_rate,nb_read_frames:format=duration -of json " +
+            clip),
         nullptr, false);
     ASSERT_FALSE(probe.is_discarded());
     bool video = false, audio = false;
@@ -64,7 +56,7 @@ TEST(CounterClip, AHeadlessRunSavesTheCounterAsAnH264ClipOfSixSeconds) {
                            " -frames:v 1 -vf scale=90:160 -f rawvideo -pix_fmt gray " + frame)
                               .c_str()),
               0);
-    const std::string gray = Output("cat " + frame);
+    const std::string gray = testsupport::CommandOutput("cat " + frame);
     ASSERT_EQ(gray.size(), 90u * 160u);
     int lo = 255, hi = 0;
     for (unsigned char c : gray) {
@@ -77,7 +69,7 @@ TEST(CounterClip, AHeadlessRunSavesTheCounterAsAnH264ClipOfSixSeconds) {
 // Every event of a run but log lines and memory figures.
 std::vector<nlohmann::json> Events(const std::string& path) {
     std::vector<nlohmann::json> out;
-    std::istringstream in(Output("cat " + path));
+    std::istringstream in(testsupport::CommandOutput("cat " + path));
     for (std::string line; std::getline(in, line);) {
         auto e = nlohmann::json::parse(line, nullptr, false);
         if (e.is_discarded() || e["event"] == "log") continue;
@@ -95,7 +87,7 @@ TEST(WindowReplay, AHeadlessRunPlayedBackInTheWindowGivesItsEvents) {
                            " --events " + dir.File("recorded.jsonl") + " >/dev/null 2>&1")
                               .c_str()),
               0);
-    const std::string replays = Output("ls " + dir.File("data") + "/replays/*.cpreplay");
+    const std::string replays = testsupport::CommandOutput("ls " + dir.File("data") + "/replays/*.cpreplay");
     ASSERT_FALSE(replays.empty());
     const std::string file = replays.substr(0, replays.find('\n'));
     ASSERT_EQ(

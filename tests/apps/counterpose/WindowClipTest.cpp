@@ -15,20 +15,11 @@
 #include "engine/ui/Screen.h"
 #include "game/GamePanel.h"
 #include "replay/CounterReplay.h"
+#include "support/CommandOutput.h"
 
 namespace wintest {
 namespace {
 namespace fs = std::filesystem;
-
-std::string Output(const std::string& command) {
-    std::string out;
-    if (std::FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-        ::pclose(p);
-    }
-    return out;
-}
 
 // Every file under the data folder's "clips".
 std::vector<fs::path> ClipFiles() {
@@ -42,9 +33,10 @@ std::vector<fs::path> ClipFiles() {
 // ffprobe's view of a clip: H.264 at 720 x 1280, 30 frames a second, 180 frames, 6 s.
 void ExpectSixSecondClip(const fs::path& clip) {
     const auto probe = nlohmann::json::parse(
-        Output("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-               "stream=codec_name,width,height,r_frame_rate,nb_read_frames:format=duration -of json '" +
-               clip.string() + "'"),
+        testsupport::CommandOutput(
+            "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+            "stream=codec_name,width,height,r_frame_rate,nb_read_frames:format=duration -of json '" +
+            clip.string() + "'"),
         nullptr, false);
     ASSERT_FALSE(probe.is_discarded()) << "ffprobe read nothing of " << clip;
     ASSERT_EQ(probe["streams"].size(), 1u) << probe.dump();

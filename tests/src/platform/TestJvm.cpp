@@ -168,20 +168,13 @@ jstring NewString(const std::u16string& text) {
 
 void SendFromJavaThread(const std::vector<std::string>& messages) {
     JNIEnv* env = Env();
-    jclass stringClass = env->FindClass("java/lang/String");
-    jobjectArray array = env->NewObjectArray(static_cast<jsize>(messages.size()), stringClass, nullptr);
-    for (std::size_t i = 0; i < messages.size(); ++i) {
-        jstring s = NewString(ToUtf16(messages[i]));
-        env->SetObjectArrayElement(array, static_cast<jsize>(i), s);
-        env->DeleteLocalRef(s);
-    }
+    jobjectArray array = NewStrings(env, messages);
     jclass cls = Plugin(env);
     jmethodID send = env->GetStaticMethodID(cls, "sendFromThread", "([Ljava/lang/String;)V");
     env->CallStaticVoidMethod(cls, send, array);
     ExpectNoException(env, "sendFromThread");
     env->DeleteLocalRef(cls);
     env->DeleteLocalRef(array);
-    env->DeleteLocalRef(stringClass);
 }
 
 void CallStaticVoid(const char* className, const char* method) {
