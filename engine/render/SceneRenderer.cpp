@@ -54,6 +54,32 @@ void main() {
 }
 )";
 
+// The key light's shadow at `c` (map coordinates and biased depth): 1 lit, 0 shadowed. No bounds test:
+// the map's outermost texels are never drawn (far, so lit), edge clamping carries them outwards, and
+// the compare clamps the depth to the map's range.
+const char* kShadowLookup = R"(uniform sampler2DShadow uShadow;
+uniform float uShadowTexel;
+float Shadow(vec3 c) {
+    float t = uShadowTexel * 1.5;
+#if SHADOW_TAPS >= 4
+    // 2 x 2 taps of hardware-filtered (bilinear) compares, spread apart: a soft penumbra of about
+    // four texels at a quarter of the cost of a wide kernel.
+    float sum = 0.0;
+    for (int x = 0; x < 2; ++x)
+        for (int y = 0; y < 2; ++y)
+            sum += texture(uShadow, vec3(c.xy + (vec2(x, y) - 0.5) * t, c.z));
+    return sum / 4.0;
+#else
+    // Two filtered taps on a diagonal: nearly the same penumbra for half the texel reads (software GL).
+    return 0.5 * (texture(uShadow, vec3(c.xy + vec2(-0.5, 0.25) * t, c.z)) + texture(uShadow, vec3(c.xy + vec2(0.5, -0.25) * t, c.z)));
+#endif
+}
+)";
+
+// The depth bias of the shadow compare: larger where the light grazes the surface.
+const char* kShadowBias = R"(float ShadowBias(float ndl) { return mix(0.0015, 0.004, 1.0 - clamp(ndl, 0.0, 1.0)); }
+)";
+
 const char* kLitFragment = R"(in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColour;
@@ -64,34 +90,11 @@ uniform vec3 uKeyColour;
 uniform vec3 uSky;
 uniform vec3 uGround;
 uniform vec3 uRim;
-uniform sampler2DShadow uShadow;
-uniform float uShadowTexel;
 uniform float uShadowStrength;
 uniform vec3 uFogColour;
 uniform float uFogStart;
 uniform float uFogEnd;
 out vec4 fragColour;
-
-float Lit(vec3 n, vec3 l) {
-    // No bounds test: the map's outermost texels are never drawn (far, so lit), edge clamping carries
-    // them outwards, and the compare clamps the depth to the map's range.
-    vec3 c = vLight;
-    float bias = mix(0.0015, 0.004, 1.0 - clamp(dot(n, l), 0.0, 1.0));
-    float z = c.z - bias;
-    float t = uShadowTexel * 1.5;
-#if SHADOW_TAPS >= 4
-    // 2 x 2 taps of hardware-filtered (bilinear) compares, spread apart: a soft penumbra of about
-    // four texels at a quarter of the cost of a wide kernel.
-    float sum = 0.0;
-    for (int x = 0; x < 2; ++x)
-        for (int y = 0; y < 2; ++y)
-            sum += texture(uShadow, vec3(c.xy + (vec2(x, y) - 0.5) * t, z));
-    return sum / 4.0;
-#else
-    // Two filtered taps on a diagonal: nearly the same penumbra for half the texel reads (software GL).
-    return 0.5 * (texture(uShadow, vec3(c.xy + vec2(-0.5, 0.25) * t, z)) + texture(uShadow, vec3(c.xy + vec2(0.5, -0.25) * t, z)));
-#endif
-}
 
 void main() {
     vec3 n = normalize(vNormal);
@@ -101,7 +104,7 @@ void main() {
     float ndl = dot(n, l);
     // Wrapped diffuse keeps the terminator soft, as on a small painted figure.
     float diffuse = clamp((ndl + 0.25) / 1.25, 0.0, 1.0);
-    float lit = mix(1.0 - uShadowStrength, 1.0, Lit(n, l));
+    float lit = mix(1.0 - uShadowStrength, 1.0, Shadow(vec3(vLight.xy, vLight.z - ShadowBias(ndl))));
     lit = min(lit, mix(1.0 - uShadowStrength * 0.6, 1.0, smoothstep(-0.1, 0.2, ndl)));
     vec3 albedo = vColour.rgb;
     float shininess = vColour.a;
@@ -115,6 +118,79 @@ void main() {
     float fog = smoothstep(uFogStart, uFogEnd, length(uCameraPos - vWorld));
     colour = mix(colour, uFogColour, fog);
     fragColour = vec4(Tone(colour), 1.0);
+}
+)";
+
+// Big matt solids of a stage (floors, walls) on a software rasteriser, where each shaded pixel costs
+// CPU time: lit per vertex on a grid fine enough for the slow changes of a flat face (rim, fog, the
+// faint highlight), the shadow alone per pixel. The colour is affine in the light the shadow leaves,
+// so each vertex carries it toned at both ends and a pixel blends the two.
+const char* kPlainVertex = R"(layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+layout(location = 7) in vec4 iColour;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform vec3 uCameraPos;
+uniform vec3 uKeyDir;
+uniform vec3 uKeyColour;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec3 uRim;
+uniform float uShadowStrength;
+uniform vec3 uFogColour;
+uniform float uFogStart;
+uniform float uFogEnd;
+out vec3 vShadowed;  // toned, in the full shadow
+out vec3 vLit;       // toned, in the light
+out vec2 vShadowToBlend;
+out vec3 vLight;
+void main() {
+    mat4 model = mat4(iM0, iM1, iM2, iM3);
+    vec4 world = model * vec4(aPos, 1.0);
+    vec3 n = normalize(mat3(model) * (aNormal / vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz))));
+    vec3 toEye = uCameraPos - world.xyz;
+    float d = length(toEye);
+    vec3 v = toEye / d;
+    vec3 l = uKeyDir;
+    float ndl = dot(n, l);
+    float diffuse = clamp((ndl + 0.25) / 1.25, 0.0, 1.0);
+    float shininess = iColour.a;
+    vec3 h = normalize(l + v);
+    float spec = pow(max(dot(n, h), 0.0), mix(6.0, 90.0, shininess)) * shininess * 0.55;
+    float edge = 1.0 - max(dot(n, v), 0.0);
+    vec3 rim = uRim * (edge * edge * edge);
+    // colour(lit) = dark + lit * keyed, then fogged.
+    vec3 dark = iColour.rgb * mix(uGround, uSky, n.y * 0.5 + 0.5) + rim * 0.35;
+    vec3 keyed = uKeyColour * (iColour.rgb * diffuse + spec) + rim * 0.65;
+    float fog = smoothstep(uFogStart, uFogEnd, d);
+    float hi = mix(1.0 - uShadowStrength * 0.6, 1.0, smoothstep(-0.1, 0.2, ndl));
+    float lo = min(1.0 - uShadowStrength, hi);
+    vShadowed = Tone(mix(dark + lo * keyed, uFogColour, fog));
+    vLit = Tone(mix(dark + hi * keyed, uFogColour, fog));
+    // lit = min(mix(1 - strength, 1, shadow), hi), as a blend from lo to hi.
+    float span = hi - lo;
+    vShadowToBlend = span > 1e-4 ? vec2(uShadowStrength, 1.0 - uShadowStrength - lo) / span : vec2(0.0, 1.0);
+    vLight = (uLightViewProj * world).xyz - vec3(0.0, 0.0, ShadowBias(ndl));
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* kPlainFragment = R"(in vec3 vShadowed;
+in vec3 vLit;
+in vec2 vShadowToBlend;
+in vec3 vLight;
+out vec4 fragColour;
+void main() {
+#if RECEIVES_SHADOW
+    float blend = clamp(Shadow(vLight) * vShadowToBlend.x + vShadowToBlend.y, 0.0, 1.0);
+    fragColour = vec4(mix(vShadowed, vLit, blend), 1.0);
+#else
+    fragColour = vec4(vLit, 1.0);  // wholly outside the shadow map: lit
+#endif
 }
 )";
 
@@ -169,6 +245,43 @@ std::array<glm::vec4, 6> FrustumPlanes(const glm::mat4& m) {
     return p;
 }
 
+// The winding of a solid's outside on screen through `viewProj`. The meshes wind counter-clockwise
+// seen from outside; a projection whose determinant is positive (the camera's left-handed one)
+// mirrors that, a right-handed one (the light's) keeps it.
+GLenum FrontFace(const glm::mat4& viewProj) { return glm::determinant(viewProj) > 0.0f ? GL_CW : GL_CCW; }
+
+// A box drawn lit per vertex: big (its largest extent, metres) and matt (shininess), so that no
+// highlight is narrower than its cells.
+constexpr float kPlainMinExtent = 1.0f;
+constexpr float kPlainMaxShininess = 0.3f;
+// The longest cell (metres) across which the rim's and the fog's change over a floor seen at a
+// glancing angle stays within a level of 255 when carried from vertex to vertex; at most this many
+// cells along an axis (a 40 m floor).
+constexpr float kPlainCellMetres = 1.25f;
+constexpr int kPlainMaxCells = 32;
+
+// Cells along one axis of `extent` metres: a power of two, so few grids serve every stage.
+int PlainCells(float extent) {
+    int cells = 1;
+    while (cells < kPlainMaxCells && extent > static_cast<float>(cells) * kPlainCellMetres) cells *= 2;
+    return cells;
+}
+
+// Whether the unit box placed by `model` may reach inside `planes`: no plane has all eight corners
+// outside it.
+bool BoxMayMeet(const std::array<glm::vec4, 6>& planes, const glm::mat4& model) {
+    for (const glm::vec4& p : planes) {
+        bool allOutside = true;
+        for (int c = 0; c < 8 && allOutside; ++c) {
+            glm::vec4 corner =
+                model * glm::vec4((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f, 1.0f);
+            allOutside = glm::dot(glm::vec3(p), glm::vec3(corner)) + p.w < 0.0f;
+        }
+        if (allOutside) return false;
+    }
+    return true;
+}
+
 bool SphereInside(const std::array<glm::vec4, 6>& planes, const glm::vec3& centre, float radius) {
     for (const glm::vec4& p : planes) {
         if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return false;
@@ -178,11 +291,21 @@ bool SphereInside(const std::array<glm::vec4, 6>& planes, const glm::vec3& centr
 
 }  // namespace
 
+SceneRenderer::LitUniforms SceneRenderer::FindLitUniforms(const GlProgram& p) {
+    // A name the program does not use reads -1, which glUniform* passes over.
+    return {
+        Uniform(p, "uViewProj"),  Uniform(p, "uLightViewProj"), Uniform(p, "uCameraPos"),      Uniform(p, "uKeyDir"),
+        Uniform(p, "uKeyColour"), Uniform(p, "uSky"),           Uniform(p, "uGround"),         Uniform(p, "uRim"),
+        Uniform(p, "uShadow"),    Uniform(p, "uShadowTexel"),   Uniform(p, "uShadowStrength"), Uniform(p, "uFogColour"),
+        Uniform(p, "uFogStart"),  Uniform(p, "uFogEnd")};
+}
+
 Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create(const SceneRendererDef& def) {
     using R = Result<std::unique_ptr<SceneRenderer>>;
     std::unique_ptr<SceneRenderer> r(new SceneRenderer());
     r->shadowSize_ = std::clamp(def.shadowMapSize, 128, 4096);
-    std::string fragment = "#define SHADOW_TAPS " + std::to_string(def.shadowTaps) + "\n" + kTone + kLitFragment;
+    const std::string taps = "#define SHADOW_TAPS " + std::to_string(def.shadowTaps) + "\n";
+    std::string fragment = taps + kTone + kShadowBias + kShadowLookup + kLitFragment;
     auto lit = CompileProgram(kLitVertex, fragment.c_str());
     if (!lit) return R::Fail("lit program: " + lit.Error());
     auto depth = CompileProgram(kDepthVertex, kDepthFragment);
@@ -192,13 +315,20 @@ Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create(const SceneRenderer
     r->lit_ = std::move(lit.Value());
     r->depth_ = std::move(depth.Value());
     r->backdrop_ = std::move(backdrop.Value());
+    r->litU_ = FindLitUniforms(r->lit_);
+    r->plainStage_ = def.plainStage;
+    if (r->plainStage_) {
+        const std::string vertex = std::string(kTone) + kShadowBias + kPlainVertex;
+        for (int receives = 0; receives < 2; ++receives) {
+            std::string plainFragment = taps + "#define RECEIVES_SHADOW " + std::to_string(receives) + "\n" + kTone +
+                                        kShadowLookup + kPlainFragment;
+            auto plain = CompileProgram(vertex.c_str(), plainFragment.c_str());
+            if (!plain) return R::Fail("plain stage program: " + plain.Error());
+            r->plain_[static_cast<size_t>(receives)] = std::move(plain.Value());
+            r->plainU_[static_cast<size_t>(receives)] = FindLitUniforms(r->plain_[static_cast<size_t>(receives)]);
+        }
+    }
 
-    const GlProgram& p = r->lit_;
-    r->litU_ = {
-        Uniform(p, "uViewProj"),  Uniform(p, "uLightViewProj"), Uniform(p, "uCameraPos"),      Uniform(p, "uKeyDir"),
-        Uniform(p, "uKeyColour"), Uniform(p, "uSky"),           Uniform(p, "uGround"),         Uniform(p, "uRim"),
-        Uniform(p, "uShadow"),    Uniform(p, "uShadowTexel"),   Uniform(p, "uShadowStrength"), Uniform(p, "uFogColour"),
-        Uniform(p, "uFogStart"),  Uniform(p, "uFogEnd")};
     r->depthLightViewProj_ = Uniform(r->depth_, "uLightViewProj");
     r->backTop_ = Uniform(r->backdrop_, "uTop");
     r->backHorizon_ = Uniform(r->backdrop_, "uHorizon");
@@ -332,6 +462,27 @@ void SceneRenderer::Submit(Batch& b) {
     glDrawElementsInstanced(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.list.size()));
 }
 
+SceneRenderer::PlainGrid& SceneRenderer::PlainGridFor(const glm::ivec3& cells) {
+    const int key = cells.x | (cells.y << 8) | (cells.z << 16);
+    auto found = plainGrids_.find(key);
+    if (found != plainGrids_.end()) return found->second;
+    PlainGrid& grid = plainGrids_[key];
+    grid.mesh = Upload(MakeBoxGridMesh(cells));
+    for (Batch& b : grid.batches) MakeBatch(b, grid.mesh);
+    return grid;
+}
+
+// Front to back, so the depth test spares the shading of what is hidden.
+void SceneRenderer::SortFrontToBack(Batch& b) {
+    if (b.list.size() < 2) return;
+    order_.resize(b.list.size());
+    for (size_t i = 0; i < order_.size(); ++i) order_[i] = i;
+    std::sort(order_.begin(), order_.end(), [&](size_t a, size_t c) { return b.depth[a] < b.depth[c]; });
+    sorted_.clear();
+    for (size_t i : order_) sorted_.push_back(b.list[i]);
+    b.list.swap(sorted_);
+}
+
 void SceneRenderer::Draw(const CameraView& camera, const SceneLighting& lighting, int width, int height,
                          GLuint targetFramebuffer) {
     if (lighting.drawGround) {
@@ -357,6 +508,12 @@ void SceneRenderer::Draw(const CameraView& camera, const SceneLighting& lighting
     const glm::vec3 forward = glm::vec3(glm::transpose(view)[2]);
     const float eyeOffset = view[3][2];
     const float focalPx = static_cast<float>(height) * 0.5f / std::tan(glm::radians(camera.verticalFovDegrees) * 0.5f);
+    for (auto& [key, grid] : plainGrids_) {
+        for (Batch& b : grid.batches) {
+            b.list.clear();
+            b.depth.clear();
+        }
+    }
     for (size_t k = 0; k < kKinds; ++k) {
         for (Batch& b : batches_[k]) {
             b.list.clear();
@@ -377,30 +534,34 @@ void SceneRenderer::Draw(const CameraView& camera, const SceneLighting& lighting
                 shadowBatches_[k].list.push_back(solid.instance);
             if (!SphereInside(viewPlanes, centre, radius)) continue;
             float depth = glm::dot(forward, centre) + eyeOffset;
-            size_t detail = 0;
+            Batch* into = nullptr;
             if (round) {
+                size_t detail = 0;
                 float roundPx = 0.5f * std::max(ax, az) * focalPx / std::max(depth - radius, camera.nearClip);
                 while (detail + 1 < kDetails && roundPx <= kDetailRadiusPx[detail + 1]) ++detail;
+                into = &batches_[k][detail];
+            } else if (float extent = std::max({ax, ay, az}); plainStage_ && extent >= kPlainMinExtent &&
+                                                              solid.instance.colourShininess.a <= kPlainMaxShininess) {
+                PlainGrid& grid = PlainGridFor({PlainCells(ax), PlainCells(ay), PlainCells(az)});
+                into = &grid.batches[BoxMayMeet(lightPlanes, m) ? 1 : 0];
+            } else {
+                into = &batches_[k][0];
             }
-            batches_[k][detail].list.push_back(solid.instance);
-            batches_[k][detail].depth.push_back(depth);
+            into->list.push_back(solid.instance);
+            into->depth.push_back(depth);
         }
-        // Front to back, so the depth test spares the shading of what is hidden.
-        for (Batch& b : batches_[k]) {
-            if (b.list.size() < 2) continue;
-            order_.resize(b.list.size());
-            for (size_t i = 0; i < order_.size(); ++i) order_[i] = i;
-            std::sort(order_.begin(), order_.end(), [&](size_t a, size_t c) { return b.depth[a] < b.depth[c]; });
-            sorted_.clear();
-            for (size_t i : order_) sorted_.push_back(b.list[i]);
-            b.list.swap(sorted_);
-        }
+        for (Batch& b : batches_[k]) SortFrontToBack(b);
+    }
+    for (auto& [key, grid] : plainGrids_) {
+        for (Batch& b : grid.batches) SortFrontToBack(b);
     }
     if (lighting.drawGround) solids_[static_cast<size_t>(ShapeKind::Cylinder)].pop_back();
 
     glEnable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
+    // Every solid is closed: its far side is never seen.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
 
     // Shadow pass.
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_.Id());
@@ -412,6 +573,7 @@ void SceneRenderer::Draw(const CameraView& camera, const SceneLighting& lighting
     glScissor(1, 1, shadowSize_ - 2, shadowSize_ - 2);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
+    glFrontFace(FrontFace(lightViewProj));
     glUseProgram(depth_.Id());
     glUniformMatrix4fv(depthLightViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj));
     for (Batch& b : shadowBatches_) Submit(b);
@@ -424,31 +586,49 @@ void SceneRenderer::Draw(const CameraView& camera, const SceneLighting& lighting
     glViewport(0, 0, width, height);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    glUseProgram(lit_.Id());
-    glUniformMatrix4fv(litU_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     // Clip space to texture space: x, y and depth from [-1, 1] to [0, 1].
     const glm::mat4 toTexture =
         glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
     const glm::mat4 shadowMatrix = toTexture * lightViewProj;
-    glUniformMatrix4fv(litU_.lightViewProj, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
-    glUniform3fv(litU_.cameraPos, 1, glm::value_ptr(camera.position));
-    glUniform3fv(litU_.keyDir, 1, glm::value_ptr(keyDir));
-    glUniform3fv(litU_.keyColour, 1, glm::value_ptr(lighting.keyColour));
-    glUniform3fv(litU_.sky, 1, glm::value_ptr(lighting.skyAmbient));
-    glUniform3fv(litU_.ground, 1, glm::value_ptr(lighting.groundAmbient));
-    glUniform3fv(litU_.rim, 1, glm::value_ptr(lighting.rimColour));
-    glUniform1f(litU_.shadowTexel, 1.0f / static_cast<float>(shadowSize_));
-    glUniform1f(litU_.shadowStrength, lighting.shadowStrength);
-    glUniform3fv(litU_.fogColour, 1, glm::value_ptr(lighting.backgroundHorizon));
-    glUniform1f(litU_.fogStart, lighting.fogStart);
-    glUniform1f(litU_.fogEnd, lighting.fogEnd);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowMap_.Id());
-    glUniform1i(litU_.shadow, 0);
-    for (ShapeKind kind :
-         {ShapeKind::Capsule, ShapeKind::Sphere, ShapeKind::Cone, ShapeKind::Box, ShapeKind::Cylinder}) {
+    auto use = [&](const GlProgram& program, const LitUniforms& u) {
+        glUseProgram(program.Id());
+        glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+        glUniform3fv(u.cameraPos, 1, glm::value_ptr(camera.position));
+        glUniform3fv(u.keyDir, 1, glm::value_ptr(keyDir));
+        glUniform3fv(u.keyColour, 1, glm::value_ptr(lighting.keyColour));
+        glUniform3fv(u.sky, 1, glm::value_ptr(lighting.skyAmbient));
+        glUniform3fv(u.ground, 1, glm::value_ptr(lighting.groundAmbient));
+        glUniform3fv(u.rim, 1, glm::value_ptr(lighting.rimColour));
+        glUniform1f(u.shadowTexel, 1.0f / static_cast<float>(shadowSize_));
+        glUniform1f(u.shadowStrength, lighting.shadowStrength);
+        glUniform3fv(u.fogColour, 1, glm::value_ptr(lighting.backgroundHorizon));
+        glUniform1f(u.fogStart, lighting.fogStart);
+        glUniform1f(u.fogEnd, lighting.fogEnd);
+        glUniform1i(u.shadow, 0);
+    };
+    glFrontFace(FrontFace(viewProj));
+    use(lit_, litU_);
+    for (ShapeKind kind : {ShapeKind::Capsule, ShapeKind::Sphere, ShapeKind::Cone, ShapeKind::Box}) {
         for (Batch& b : batches_[static_cast<size_t>(kind)]) Submit(b);
     }
+    // The big plain boxes after the figures and props in front of them; the ground disc last of all.
+    for (size_t receives = 0; receives < plain_.size(); ++receives) {
+        bool used = false;
+        for (auto& [key, grid] : plainGrids_) {
+            Batch& b = grid.batches[receives];
+            if (b.list.empty()) continue;
+            if (!used) use(plain_[receives], plainU_[receives]);
+            used = true;
+            Submit(b);
+        }
+    }
+    use(lit_, litU_);
+    for (Batch& b : batches_[static_cast<size_t>(ShapeKind::Cylinder)]) Submit(b);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
 
     // The backdrop sits on the far plane: the depth test leaves it only the uncovered pixels.
     glDepthMask(GL_FALSE);

@@ -10,19 +10,32 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-void AddBox(ShapeMesh& m) {
+// Each face a grid of quads: `cells` along x, y and z.
+void AddBox(ShapeMesh& m, glm::ivec3 cells) {
     const glm::vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     for (const glm::vec3& n : normals) {
         // Two axes spanning the face, ordered so the winding is counter-clockwise seen from outside.
         glm::vec3 u = std::abs(n.y) > 0.5f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
         glm::vec3 v = glm::cross(n, u);
+        auto along = [&](const glm::vec3& axis) {
+            return std::max(1, std::abs(axis.x) > 0.5f ? cells.x : std::abs(axis.y) > 0.5f ? cells.y : cells.z);
+        };
+        const int cu = along(u), cv = along(v);
+        const auto row = static_cast<uint32_t>(cu + 1);
         auto base = static_cast<uint32_t>(m.vertices.size());
-        for (int i = 0; i < 4; ++i) {
-            float a = (i == 0 || i == 3) ? -0.5f : 0.5f;
-            float b = (i < 2) ? -0.5f : 0.5f;
-            m.vertices.push_back({n * 0.5f + u * a + v * b, n, 0.0f});
+        for (int j = 0; j <= cv; ++j) {
+            for (int i = 0; i <= cu; ++i) {
+                float a = static_cast<float>(i) / static_cast<float>(cu) - 0.5f;
+                float b = static_cast<float>(j) / static_cast<float>(cv) - 0.5f;
+                m.vertices.push_back({n * 0.5f + u * a + v * b, n, 0.0f});
+            }
         }
-        for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) m.indices.push_back(base + k);
+        for (uint32_t j = 0; j < static_cast<uint32_t>(cv); ++j) {
+            for (uint32_t i = 0; i + 1 < row; ++i) {
+                uint32_t c = base + j * row + i;
+                for (uint32_t k : {c, c + 1, c + row + 1, c, c + row + 1, c + row}) m.indices.push_back(k);
+            }
+        }
     }
 }
 
@@ -92,7 +105,7 @@ ShapeMesh MakeShapeMesh(ShapeKind kind, int slices) {
     slices = std::max(3, slices);
     switch (kind) {
         case ShapeKind::Box:
-            AddBox(m);
+            AddBox(m, glm::ivec3(1));
             break;
         case ShapeKind::Sphere:
             AddSphere(m, false, slices);
@@ -107,6 +120,12 @@ ShapeMesh MakeShapeMesh(ShapeKind kind, int slices) {
             AddLathe(m, 0.0f, slices);
             break;
     }
+    return m;
+}
+
+ShapeMesh MakeBoxGridMesh(glm::ivec3 cells) {
+    ShapeMesh m;
+    AddBox(m, cells);
     return m;
 }
 

@@ -29,6 +29,10 @@ struct ShapeMesh {
 /// segments around (at least 3; spheres half as many from pole to pole): fewer for small, far solids.
 ShapeMesh MakeShapeMesh(ShapeKind kind, int slices = 32);
 
+/// The unit box with its faces cut into a grid, `cells` along x, y and z (at least 1): for lighting
+/// computed per vertex.
+ShapeMesh MakeBoxGridMesh(glm::ivec3 cells);
+
 /// The scale and the capsule stretch for a shape of `size`: the stretch is how far each hemisphere
 /// moves along y, in mesh units.
 struct ShapeScale {

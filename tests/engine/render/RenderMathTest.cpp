@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Math.h"
@@ -53,6 +58,50 @@ TEST(ShapeMeshTest, UnitSolidsFitTheirSizeAtEveryDetail) {
                 EXPECT_EQ(top, bottom);
             }
         }
+}
+
+TEST(ShapeMeshTest, EveryTriangleFacesOutwardsSoBackFacesCanBeCulled) {
+    // Counter-clockwise seen from outside: the face normal follows the vertex normals. A triangle wound
+    // the other way would vanish from the picture once back faces are culled.
+    std::vector<std::pair<std::string, ShapeMesh>> meshes;
+    for (int slices : {32, 12, 8, 3})
+        for (ShapeKind kind :
+             {ShapeKind::Box, ShapeKind::Sphere, ShapeKind::Capsule, ShapeKind::Cylinder, ShapeKind::Cone})
+            meshes.emplace_back("kind " + std::to_string(static_cast<int>(kind)) + " slices " + std::to_string(slices),
+                                MakeShapeMesh(kind, slices));
+    for (glm::ivec3 cells : {glm::ivec3(1), glm::ivec3(32, 1, 32), glm::ivec3(2, 4, 16)})
+        meshes.emplace_back(
+            "grid box " + std::to_string(cells.x) + "," + std::to_string(cells.y) + "," + std::to_string(cells.z),
+            MakeBoxGridMesh(cells));
+    for (const auto& [name, m] : meshes) {
+        SCOPED_TRACE(name);
+        int outward = 0;
+        for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+            const ShapeVertex& a = m.vertices[m.indices[i]];
+            const ShapeVertex& b = m.vertices[m.indices[i + 1]];
+            const ShapeVertex& c = m.vertices[m.indices[i + 2]];
+            auto at = [](const ShapeVertex& v) { return v.position + glm::vec3(0.0f, 0.5f * v.cap, 0.0f); };
+            glm::vec3 face = glm::cross(at(b) - at(a), at(c) - at(a));
+            if (glm::length(face) < 1e-6f) continue;  // a pole's sliver: no pixels
+            EXPECT_GT(glm::dot(face, a.normal + b.normal + c.normal), 0.0f) << "triangle " << i / 3;
+            ++outward;
+        }
+        EXPECT_GT(outward, 0);
+    }
+}
+
+TEST(ShapeMeshTest, GridBoxIsTheUnitBoxCutIntoItsCells) {
+    ShapeMesh m = MakeBoxGridMesh({32, 1, 4});
+    // Faces across x have 1 x 4 cells, across y 32 x 4, across z 32 x 1: two triangles a cell.
+    EXPECT_EQ(m.indices.size(), 3u * 2u * 2u * (1 * 4 + 32 * 4 + 32 * 1));
+    glm::vec3 lo(1.0f), hi(-1.0f);
+    for (const ShapeVertex& v : m.vertices) {
+        lo = glm::min(lo, v.position);
+        hi = glm::max(hi, v.position);
+        EXPECT_NEAR(std::max({std::abs(v.position.x), std::abs(v.position.y), std::abs(v.position.z)}), 0.5f, 1e-6f);
+    }
+    EXPECT_EQ(lo, glm::vec3(-0.5f));
+    EXPECT_EQ(hi, glm::vec3(0.5f));
 }
 
 TEST(ShapeMeshTest, CapsuleStretchGivesItsFullLength) {

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include <stb_image.h>
@@ -7,6 +8,7 @@
 #include "GlFixture.h"
 #include "TestStage.h"
 #include "engine/core/Engine.h"
+#include "engine/render/SceneRenderer.h"
 
 namespace engine {
 namespace {
@@ -27,6 +29,33 @@ protected:
     }
     static float Luma(uint32_t p) {
         return 0.3f * static_cast<float>(R(p)) + 0.59f * static_cast<float>(G(p)) + 0.11f * static_cast<float>(B(p));
+    }
+
+    // A frame of a scene renderer made with `def` and filled by `fill`, drawn into a framebuffer of the
+    // test's own.
+    static CapturedImage DrawWith(const SceneRendererDef& def, const std::function<void(SceneRenderer&)>& fill,
+                                  const CameraView& cam, const SceneLighting& lighting) {
+        auto renderer = SceneRenderer::Create(def);
+        EXPECT_TRUE(renderer) << (renderer ? "" : renderer.Error());
+        if (!renderer) return {};
+        GlFramebuffer fbo = MakeFramebuffer();
+        GlRenderbuffer colour = MakeRenderbuffer(), depth = MakeRenderbuffer();
+        glBindRenderbuffer(GL_RENDERBUFFER, colour.Id());
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth.Id());
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kWidth, kHeight);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo.Id());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour.Id());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth.Id());
+        glViewport(0, 0, kWidth, kHeight);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        fill(*renderer.Value());
+        renderer.Value()->Draw(cam, lighting, kWidth, kHeight, fbo.Id());
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo.Id());
+        CapturedImage img = ReadFramebuffer(kWidth, kHeight);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return img;
     }
 
     Engine engine_;
@@ -115,6 +144,56 @@ TEST_F(SceneRenderTest, SolidsReachingIntoTheViewAreDrawnWhateverTheirDetail) {
         uint32_t q = img.At(static_cast<int>(s.x), static_cast<int>(s.y));
         EXPECT_GT(B(q), R(q) + 60) << std::hex << q << " at diameter " << diameter;
     }
+}
+
+TEST_F(SceneRenderTest, BigMattSolidsLitPerVertexLookAsLitPerPixel) {
+    SceneRendererDef perPixel = SceneRendererDef::Light();
+    perPixel.plainStage = false;
+    const SceneRendererDef perVertex = SceneRendererDef::Light();
+    ASSERT_TRUE(perVertex.plainStage);
+
+    // The whole test stage: its floor and wall go the per-vertex way.
+    TestStage stage = BuildTestStage(engine_.GetScene());
+    auto collect = [this](SceneRenderer& r) { r.Collect(engine_.GetScene()); };
+    CapturedImage a = DrawWith(perPixel, collect, stage.camera, {});
+    CapturedImage b = DrawWith(perVertex, collect, stage.camera, {});
+    ASSERT_EQ(a.rgba.size(), b.rgba.size());
+    ASSERT_FALSE(a.rgba.empty());
+    long total = 0, far = 0;
+    for (size_t i = 0; i < a.rgba.size(); ++i) {
+        int d = std::abs(static_cast<int>(a.rgba[i]) - static_cast<int>(b.rgba[i]));
+        total += d;
+        if (d > 8) ++far;
+    }
+    const double values = static_cast<double>(a.rgba.size());
+    EXPECT_LT(static_cast<double>(total) / values, 0.5);
+    EXPECT_LT(static_cast<double>(far) / values, 0.002) << far << " values differ by more than 8";
+
+    // A ball over a bare matt slab: the slab, lit per vertex, still takes the ball's shadow per pixel.
+    const glm::vec3 centre{0.0f, 0.6f, 0.75f};
+    auto slabAndBall = [&](SceneRenderer& r) {
+        ShapeInstance slab;
+        slab.model = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, -0.05f, 0.75f)) *
+                     glm::scale(glm::mat4(1.0f), glm::vec3(5.0f, 0.1f, 5.0f));
+        slab.colourShininess = {0.6f, 0.55f, 0.5f, 0.1f};
+        r.Add(ShapeKind::Box, slab, false);
+        ShapeInstance ball;
+        ball.model = glm::translate(glm::mat4(1.0f), centre) * glm::scale(glm::mat4(1.0f), glm::vec3(0.4f));
+        ball.colourShininess = {0.9f, 0.6f, 0.1f, 0.2f};
+        r.Add(ShapeKind::Sphere, ball, true);
+    };
+    SceneLighting lighting;
+    CapturedImage img = DrawWith(perVertex, slabAndBall, stage.camera, lighting);
+    ASSERT_TRUE(WritePng(OutPath("scene_plain_slab.png"), img));
+    CapturedImage reference = DrawWith(perPixel, slabAndBall, stage.camera, lighting);
+    glm::vec3 dir = glm::normalize(lighting.keyDirection);
+    glm::vec3 shadow = centre - dir * (centre.y / dir.y);
+    glm::vec3 lit = shadow + glm::vec3(0.0f, 0.0f, 0.7f);
+    float inShadow = Luma(PixelAt(img, stage.camera, shadow));
+    float inLight = Luma(PixelAt(img, stage.camera, lit));
+    EXPECT_LT(inShadow, inLight * 0.9f) << inShadow << " vs " << inLight;
+    EXPECT_NEAR(inShadow, Luma(PixelAt(reference, stage.camera, shadow)), 3.0f);
+    EXPECT_NEAR(inLight, Luma(PixelAt(reference, stage.camera, lit)), 3.0f);
 }
 
 TEST_F(SceneRenderTest, BothDetailSettingsBuild) {
