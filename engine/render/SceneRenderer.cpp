@@ -247,7 +247,7 @@ std::array<glm::vec4, 6> FrustumPlanes(const glm::mat4& m) {
 
 // The winding of a solid's outside on screen through `viewProj`. The meshes wind counter-clockwise
 // seen from outside; a projection whose determinant is positive (the camera's left-handed one)
-// mirrors that, a right-handed one (the light's) keeps it.
+// mirrors that, a right-handed one keeps it.
 GLenum FrontFace(const glm::mat4& viewProj) { return glm::determinant(viewProj) > 0.0f ? GL_CW : GL_CCW; }
 
 // A box drawn lit per vertex: big (its largest extent, metres) and matt (shininess), so that no
@@ -559,11 +559,8 @@ void SceneRenderer::Draw(const CameraView& camera, const SceneLighting& lighting
 
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
-    // Every solid is closed: its far side is never seen.
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
 
-    // Shadow pass.
+    // Shadow pass: both sides, since the light box's near plane may cut the lit side off a tall caster.
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_.Id());
     glViewport(0, 0, shadowSize_, shadowSize_);
     glDepthMask(GL_TRUE);
@@ -573,7 +570,6 @@ void SceneRenderer::Draw(const CameraView& camera, const SceneLighting& lighting
     glScissor(1, 1, shadowSize_ - 2, shadowSize_ - 2);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
-    glFrontFace(FrontFace(lightViewProj));
     glUseProgram(depth_.Id());
     glUniformMatrix4fv(depthLightViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj));
     for (Batch& b : shadowBatches_) Submit(b);
@@ -609,6 +605,9 @@ void SceneRenderer::Draw(const CameraView& camera, const SceneLighting& lighting
         glUniform1f(u.fogEnd, lighting.fogEnd);
         glUniform1i(u.shadow, 0);
     };
+    // Every solid is closed: its far side is never seen.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
     glFrontFace(FrontFace(viewProj));
     use(lit_, litU_);
     for (ShapeKind kind : {ShapeKind::Capsule, ShapeKind::Sphere, ShapeKind::Cone, ShapeKind::Box}) {
