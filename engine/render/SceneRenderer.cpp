@@ -267,15 +267,18 @@ int PlainCells(float extent) {
     return cells;
 }
 
-// Whether the unit box placed by `model` may reach inside `planes`: no plane has all eight corners
-// outside it.
-bool BoxMayMeet(const std::array<glm::vec4, 6>& planes, const glm::mat4& model) {
-    for (const glm::vec4& p : planes) {
+// Whether a shadow lookup on the unit box placed by `model` may read anything but "lit": no plane of
+// the light box's four sides and near plane has all eight corners more than `margin` (the taps'
+// reach, metres) outside it. Past the far plane the compare clamps the depth to the map's far end, so
+// a caster still shadows what lies beyond.
+bool MayBeShadowed(const std::array<glm::vec4, 6>& lightPlanes, const glm::mat4& model, float margin) {
+    for (size_t i = 0; i < 5; ++i) {
+        const glm::vec4& p = lightPlanes[i];
         bool allOutside = true;
         for (int c = 0; c < 8 && allOutside; ++c) {
             glm::vec4 corner =
                 model * glm::vec4((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f, 1.0f);
-            allOutside = glm::dot(glm::vec3(p), glm::vec3(corner)) + p.w < 0.0f;
+            allOutside = glm::dot(glm::vec3(p), glm::vec3(corner)) + p.w < -margin;
         }
         if (allOutside) return false;
     }
@@ -514,6 +517,8 @@ void SceneRenderer::Draw(const CameraView& camera, const SceneLighting& lighting
             b.depth.clear();
         }
     }
+    // Four texels past the map's edge: the taps' spread and their bilinear footprint.
+    const float tapReach = 4.0f * 2.0f * lighting.shadowRadius / static_cast<float>(shadowSize_);
     for (size_t k = 0; k < kKinds; ++k) {
         for (Batch& b : batches_[k]) {
             b.list.clear();
@@ -543,7 +548,7 @@ void SceneRenderer::Draw(const CameraView& camera, const SceneLighting& lighting
             } else if (float extent = std::max({ax, ay, az}); plainStage_ && extent >= kPlainMinExtent &&
                                                               solid.instance.colourShininess.a <= kPlainMaxShininess) {
                 PlainGrid& grid = PlainGridFor({PlainCells(ax), PlainCells(ay), PlainCells(az)});
-                into = &grid.batches[BoxMayMeet(lightPlanes, m) ? 1 : 0];
+                into = &grid.batches[MayBeShadowed(lightPlanes, m, tapReach) ? 1 : 0];
             } else {
                 into = &batches_[k][0];
             }

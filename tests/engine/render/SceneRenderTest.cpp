@@ -1,6 +1,7 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <string>
 
 #include <stb_image.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -8,6 +9,7 @@
 #include "GlFixture.h"
 #include "TestStage.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Math.h"
 #include "engine/render/SceneRenderer.h"
 
 namespace engine {
@@ -169,31 +171,37 @@ TEST_F(SceneRenderTest, BigMattSolidsLitPerVertexLookAsLitPerPixel) {
     EXPECT_LT(static_cast<double>(total) / values, 0.5);
     EXPECT_LT(static_cast<double>(far) / values, 0.002) << far << " values differ by more than 8";
 
-    // A ball over a bare matt slab: the slab, lit per vertex, still takes the ball's shadow per pixel.
+    // A ball over a bare matt slab: the slab, lit per vertex, still takes the ball's shadow per pixel,
+    // on the ground and far below the light box, where the compare still finds the ball.
     const glm::vec3 centre{0.0f, 0.6f, 0.75f};
-    auto slabAndBall = [&](SceneRenderer& r) {
-        ShapeInstance slab;
-        slab.model = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, -0.05f, 0.75f)) *
-                     glm::scale(glm::mat4(1.0f), glm::vec3(5.0f, 0.1f, 5.0f));
-        slab.colourShininess = {0.6f, 0.55f, 0.5f, 0.1f};
-        r.Add(ShapeKind::Box, slab, false);
-        ShapeInstance ball;
-        ball.model = glm::translate(glm::mat4(1.0f), centre) * glm::scale(glm::mat4(1.0f), glm::vec3(0.4f));
-        ball.colourShininess = {0.9f, 0.6f, 0.1f, 0.2f};
-        r.Add(ShapeKind::Sphere, ball, true);
-    };
     SceneLighting lighting;
-    CapturedImage img = DrawWith(perVertex, slabAndBall, stage.camera, lighting);
-    ASSERT_TRUE(WritePng(OutPath("scene_plain_slab.png"), img));
-    CapturedImage reference = DrawWith(perPixel, slabAndBall, stage.camera, lighting);
-    glm::vec3 dir = glm::normalize(lighting.keyDirection);
-    glm::vec3 shadow = centre - dir * (centre.y / dir.y);
-    glm::vec3 lit = shadow + glm::vec3(0.0f, 0.0f, 0.7f);
-    float inShadow = Luma(PixelAt(img, stage.camera, shadow));
-    float inLight = Luma(PixelAt(img, stage.camera, lit));
-    EXPECT_LT(inShadow, inLight * 0.9f) << inShadow << " vs " << inLight;
-    EXPECT_NEAR(inShadow, Luma(PixelAt(reference, stage.camera, shadow)), 3.0f);
-    EXPECT_NEAR(inLight, Luma(PixelAt(reference, stage.camera, lit)), 3.0f);
+    const glm::vec3 dir = glm::normalize(lighting.keyDirection);
+    for (float drop : {centre.y / dir.y, 11.0f}) {
+        SCOPED_TRACE(drop);
+        const glm::vec3 shadow = centre - dir * drop;
+        auto slabAndBall = [&](SceneRenderer& r) {
+            ShapeInstance slab;
+            slab.model = glm::translate(glm::mat4(1.0f), shadow - glm::vec3(0.0f, 0.05f, 0.0f)) *
+                         glm::scale(glm::mat4(1.0f), glm::vec3(5.0f, 0.1f, 5.0f));
+            slab.colourShininess = {0.6f, 0.55f, 0.5f, 0.1f};
+            r.Add(ShapeKind::Box, slab, false);
+            ShapeInstance ball;
+            ball.model = glm::translate(glm::mat4(1.0f), centre) * glm::scale(glm::mat4(1.0f), glm::vec3(0.4f));
+            ball.colourShininess = {0.9f, 0.6f, 0.1f, 0.2f};
+            r.Add(ShapeKind::Sphere, ball, true);
+        };
+        // Looking down at the shadow from 3 m above and 4 m before it.
+        CameraView cam{.position = shadow + glm::vec3(0.0f, 3.0f, -4.0f), .rotation = Euler(36.87f, 0.0f, 0.0f)};
+        CapturedImage img = DrawWith(perVertex, slabAndBall, cam, lighting);
+        ASSERT_TRUE(WritePng(OutPath("scene_plain_slab_" + std::to_string(static_cast<int>(drop)) + ".png"), img));
+        CapturedImage reference = DrawWith(perPixel, slabAndBall, cam, lighting);
+        const glm::vec3 lit = shadow + glm::vec3(0.0f, 0.0f, 0.7f);
+        float inShadow = Luma(PixelAt(img, cam, shadow));
+        float inLight = Luma(PixelAt(img, cam, lit));
+        EXPECT_LT(inShadow, inLight * 0.9f) << inShadow << " vs " << inLight;
+        EXPECT_NEAR(inShadow, Luma(PixelAt(reference, cam, shadow)), 3.0f);
+        EXPECT_NEAR(inLight, Luma(PixelAt(reference, cam, lit)), 3.0f);
+    }
 }
 
 TEST_F(SceneRenderTest, BothDetailSettingsBuild) {
