@@ -26,7 +26,9 @@ const char* kTone = R"(vec3 Tone(vec3 x) {
 }
 )";
 
-const char* kLitVertex = R"(layout(location = 0) in vec3 aPos;
+// The vertex inputs of every solid: its unit mesh's vertex, then its instance (the model matrix by
+// columns, colour and shininess, the capsule's stretch), and where they put the vertex and its normal.
+const char* kSolidInputs = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in float aCap;
 layout(location = 3) in vec4 iM0;
@@ -35,19 +37,26 @@ layout(location = 5) in vec4 iM2;
 layout(location = 6) in vec4 iM3;
 layout(location = 7) in vec4 iColour;
 layout(location = 8) in float iStretch;
-uniform mat4 uViewProj;
+mat4 Model() { return mat4(iM0, iM1, iM2, iM3); }
+vec4 WorldPosition(mat4 model) { return model * vec4(aPos + vec3(0.0, aCap * iStretch, 0.0), 1.0); }
+// The model is a rotation times a scale, so its inverse transpose is the model divided by the squared
+// scales: no matrix inverse per vertex.
+vec3 WorldNormal(mat4 model) {
+    return mat3(model) * (aNormal / vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz)));
+}
+)";
+
+const char* kLitVertex = R"(uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;  // to the shadow map's texture coordinates and depth (orthographic)
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColour;
 out vec3 vLight;
 void main() {
-    mat4 model = mat4(iM0, iM1, iM2, iM3);
-    vec4 world = model * vec4(aPos + vec3(0.0, aCap * iStretch, 0.0), 1.0);
+    mat4 model = Model();
+    vec4 world = WorldPosition(model);
     vWorld = world.xyz;
-    // The model is a rotation times a scale, so its inverse transpose is the model divided by the
-    // squared scales: no matrix inverse per vertex.
-    vNormal = mat3(model) * (aNormal / vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz)));
+    vNormal = WorldNormal(model);
     vColour = iColour;
     vLight = (uLightViewProj * world).xyz;
     gl_Position = uViewProj * world;
@@ -125,14 +134,7 @@ void main() {
 // CPU time: lit per vertex on a grid fine enough for the slow changes of a flat face (rim, fog, the
 // faint highlight), the shadow alone per pixel. The colour is affine in the light the shadow leaves,
 // so each vertex carries it toned at both ends and a pixel blends the two.
-const char* kPlainVertex = R"(layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 3) in vec4 iM0;
-layout(location = 4) in vec4 iM1;
-layout(location = 5) in vec4 iM2;
-layout(location = 6) in vec4 iM3;
-layout(location = 7) in vec4 iColour;
-uniform mat4 uViewProj;
+const char* kPlainVertex = R"(uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform vec3 uCameraPos;
 uniform vec3 uKeyDir;
@@ -149,9 +151,9 @@ out vec3 vLit;       // toned, in the light
 out vec2 vShadowToBlend;
 out vec3 vLight;
 void main() {
-    mat4 model = mat4(iM0, iM1, iM2, iM3);
-    vec4 world = model * vec4(aPos, 1.0);
-    vec3 n = normalize(mat3(model) * (aNormal / vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz))));
+    mat4 model = Model();
+    vec4 world = WorldPosition(model);
+    vec3 n = normalize(WorldNormal(model));
     vec3 toEye = uCameraPos - world.xyz;
     float d = length(toEye);
     vec3 v = toEye / d;
@@ -194,18 +196,8 @@ void main() {
 }
 )";
 
-const char* kDepthVertex = R"(layout(location = 0) in vec3 aPos;
-layout(location = 2) in float aCap;
-layout(location = 3) in vec4 iM0;
-layout(location = 4) in vec4 iM1;
-layout(location = 5) in vec4 iM2;
-layout(location = 6) in vec4 iM3;
-layout(location = 8) in float iStretch;
-uniform mat4 uLightViewProj;
-void main() {
-    mat4 model = mat4(iM0, iM1, iM2, iM3);
-    gl_Position = uLightViewProj * model * vec4(aPos + vec3(0.0, aCap * iStretch, 0.0), 1.0);
-}
+const char* kDepthVertex = R"(uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * WorldPosition(Model()); }
 )";
 
 const char* kDepthFragment = R"(void main() {}
@@ -309,9 +301,9 @@ Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create(const SceneRenderer
     r->shadowSize_ = std::clamp(def.shadowMapSize, 128, 4096);
     const std::string taps = "#define SHADOW_TAPS " + std::to_string(def.shadowTaps) + "\n";
     std::string fragment = taps + kTone + kShadowBias + kShadowLookup + kLitFragment;
-    auto lit = CompileProgram(kLitVertex, fragment.c_str());
+    auto lit = CompileProgram((std::string(kSolidInputs) + kLitVertex).c_str(), fragment.c_str());
     if (!lit) return R::Fail("lit program: " + lit.Error());
-    auto depth = CompileProgram(kDepthVertex, kDepthFragment);
+    auto depth = CompileProgram((std::string(kSolidInputs) + kDepthVertex).c_str(), kDepthFragment);
     if (!depth) return R::Fail("depth program: " + depth.Error());
     auto backdrop = CompileProgram(kBackdropVertex, (std::string(kTone) + kBackdropFragment).c_str());
     if (!backdrop) return R::Fail("backdrop program: " + backdrop.Error());
@@ -321,7 +313,7 @@ Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create(const SceneRenderer
     r->litU_ = FindLitUniforms(r->lit_);
     r->plainStage_ = def.plainStage;
     if (r->plainStage_) {
-        const std::string vertex = std::string(kTone) + kShadowBias + kPlainVertex;
+        const std::string vertex = std::string(kSolidInputs) + kTone + kShadowBias + kPlainVertex;
         for (int receives = 0; receives < 2; ++receives) {
             std::string plainFragment = taps + "#define RECEIVES_SHADOW " + std::to_string(receives) + "\n" + kTone +
                                         kShadowLookup + kPlainFragment;
