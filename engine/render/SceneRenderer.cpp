@@ -63,6 +63,19 @@ void main() {
 }
 )";
 
+// The key light, the ambient, the rim and the fog, as both ways of lighting a solid take them.
+const char* kLighting = R"(uniform vec3 uCameraPos;
+uniform vec3 uKeyDir;  // unit length
+uniform vec3 uKeyColour;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec3 uRim;
+uniform float uShadowStrength;
+uniform vec3 uFogColour;
+uniform float uFogStart;
+uniform float uFogEnd;
+)";
+
 // The key light's shadow at `c` (map coordinates and biased depth): 1 lit, 0 shadowed. No bounds test:
 // the map's outermost texels are never drawn (far, so lit), edge clamping carries them outwards, and
 // the compare clamps the depth to the map's range.
@@ -93,16 +106,6 @@ const char* kLitFragment = R"(in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColour;
 in vec3 vLight;
-uniform vec3 uCameraPos;
-uniform vec3 uKeyDir;  // unit length
-uniform vec3 uKeyColour;
-uniform vec3 uSky;
-uniform vec3 uGround;
-uniform vec3 uRim;
-uniform float uShadowStrength;
-uniform vec3 uFogColour;
-uniform float uFogStart;
-uniform float uFogEnd;
 out vec4 fragColour;
 
 void main() {
@@ -136,16 +139,6 @@ void main() {
 // so each vertex carries it toned at both ends and a pixel blends the two.
 const char* kPlainVertex = R"(uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
-uniform vec3 uCameraPos;
-uniform vec3 uKeyDir;
-uniform vec3 uKeyColour;
-uniform vec3 uSky;
-uniform vec3 uGround;
-uniform vec3 uRim;
-uniform float uShadowStrength;
-uniform vec3 uFogColour;
-uniform float uFogStart;
-uniform float uFogEnd;
 out vec3 vShadowed;  // toned, in the full shadow
 out vec3 vLit;       // toned, in the light
 out vec2 vShadowToBlend;
@@ -300,7 +293,7 @@ Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create(const SceneRenderer
     std::unique_ptr<SceneRenderer> r(new SceneRenderer());
     r->shadowSize_ = std::clamp(def.shadowMapSize, 128, 4096);
     const std::string taps = "#define SHADOW_TAPS " + std::to_string(def.shadowTaps) + "\n";
-    std::string fragment = taps + kTone + kShadowBias + kShadowLookup + kLitFragment;
+    std::string fragment = taps + kTone + kShadowBias + kShadowLookup + kLighting + kLitFragment;
     auto lit = CompileProgram((std::string(kSolidInputs) + kLitVertex).c_str(), fragment.c_str());
     if (!lit) return R::Fail("lit program: " + lit.Error());
     auto depth = CompileProgram((std::string(kSolidInputs) + kDepthVertex).c_str(), kDepthFragment);
@@ -313,7 +306,7 @@ Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create(const SceneRenderer
     r->litU_ = FindLitUniforms(r->lit_);
     r->plainStage_ = def.plainStage;
     if (r->plainStage_) {
-        const std::string vertex = std::string(kSolidInputs) + kTone + kShadowBias + kPlainVertex;
+        const std::string vertex = std::string(kSolidInputs) + kTone + kShadowBias + kLighting + kPlainVertex;
         for (int receives = 0; receives < 2; ++receives) {
             std::string plainFragment = taps + "#define RECEIVES_SHADOW " + std::to_string(receives) + "\n" + kTone +
                                         kShadowLookup + kPlainFragment;
