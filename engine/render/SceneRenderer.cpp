@@ -257,15 +257,15 @@ int PlainCells(float extent) {
 // reach, metres) outside it. Past the far plane the compare clamps the depth to the map's far end, so
 // a caster still shadows what lies beyond.
 bool MayBeShadowed(const std::array<glm::vec4, 6>& lightPlanes, const glm::mat4& model, float margin) {
+    std::array<glm::vec3, 8> corners{};
+    for (int c = 0; c < 8; ++c)
+        corners[static_cast<size_t>(c)] =
+            glm::vec3(model * glm::vec4((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f, 1.0f));
     for (size_t i = 0; i < 5; ++i) {
         const glm::vec4& p = lightPlanes[i];
-        bool allOutside = true;
-        for (int c = 0; c < 8 && allOutside; ++c) {
-            glm::vec4 corner =
-                model * glm::vec4((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f, 1.0f);
-            allOutside = glm::dot(glm::vec3(p), glm::vec3(corner)) + p.w < -margin;
-        }
-        if (allOutside) return false;
+        if (std::all_of(corners.begin(), corners.end(),
+                        [&](const glm::vec3& c) { return glm::dot(glm::vec3(p), c) + p.w < -margin; }))
+            return false;
     }
     return true;
 }
@@ -308,8 +308,8 @@ Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create(const SceneRenderer
     if (r->plainStage_) {
         const std::string vertex = std::string(kSolidInputs) + kTone + kShadowBias + kLighting + kPlainVertex;
         for (int receives = 0; receives < 2; ++receives) {
-            std::string plainFragment = taps + "#define RECEIVES_SHADOW " + std::to_string(receives) + "\n" + kTone +
-                                        kShadowLookup + kPlainFragment;
+            std::string plainFragment =
+                taps + "#define RECEIVES_SHADOW " + std::to_string(receives) + "\n" + kShadowLookup + kPlainFragment;
             auto plain = CompileProgram(vertex.c_str(), plainFragment.c_str());
             if (!plain) return R::Fail("plain stage program: " + plain.Error());
             r->plain_[static_cast<size_t>(receives)] = std::move(plain.Value());
@@ -451,12 +451,12 @@ void SceneRenderer::Submit(Batch& b) {
 }
 
 SceneRenderer::PlainGrid& SceneRenderer::PlainGridFor(const glm::ivec3& cells) {
-    const int key = cells.x | (cells.y << 8) | (cells.z << 16);
-    auto found = plainGrids_.find(key);
-    if (found != plainGrids_.end()) return found->second;
-    PlainGrid& grid = plainGrids_[key];
-    grid.mesh = Upload(MakeBoxGridMesh(cells));
-    for (Batch& b : grid.batches) MakeBatch(b, grid.mesh);
+    auto [found, made] = plainGrids_.try_emplace(cells.x | (cells.y << 8) | (cells.z << 16));
+    PlainGrid& grid = found->second;
+    if (made) {
+        grid.mesh = Upload(MakeBoxGridMesh(cells));
+        for (Batch& b : grid.batches) MakeBatch(b, grid.mesh);
+    }
     return grid;
 }
 
@@ -578,7 +578,8 @@ void SceneRenderer::Draw(const CameraView& camera, const SceneLighting& lighting
     const glm::mat4 shadowMatrix = toTexture * lightViewProj;
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowMap_.Id());
-    auto use = [&](const GlProgram& program, const LitUniforms& u) {
+    // The light of this frame, once into each lighting program (a program keeps its uniforms).
+    auto light = [&](const GlProgram& program, const LitUniforms& u) {
         glUseProgram(program.Id());
         glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
         glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
@@ -595,26 +596,23 @@ void SceneRenderer::Draw(const CameraView& camera, const SceneLighting& lighting
         glUniform1f(u.fogEnd, lighting.fogEnd);
         glUniform1i(u.shadow, 0);
     };
+    if (plainStage_) {
+        for (size_t i = 0; i < plain_.size(); ++i) light(plain_[i], plainU_[i]);
+    }
+    light(lit_, litU_);
     // Every solid is closed: its far side is never seen.
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(FrontFace(viewProj));
-    use(lit_, litU_);
     for (ShapeKind kind : {ShapeKind::Capsule, ShapeKind::Sphere, ShapeKind::Cone, ShapeKind::Box}) {
         for (Batch& b : batches_[static_cast<size_t>(kind)]) Submit(b);
     }
     // The big plain boxes after the figures and props in front of them; the ground disc last of all.
-    for (size_t receives = 0; receives < plain_.size(); ++receives) {
-        bool used = false;
-        for (auto& [key, grid] : plainGrids_) {
-            Batch& b = grid.batches[receives];
-            if (b.list.empty()) continue;
-            if (!used) use(plain_[receives], plainU_[receives]);
-            used = true;
-            Submit(b);
-        }
+    for (size_t receives = 0; receives < plain_.size() && !plainGrids_.empty(); ++receives) {
+        glUseProgram(plain_[receives].Id());
+        for (auto& [key, grid] : plainGrids_) Submit(grid.batches[receives]);
     }
-    use(lit_, litU_);
+    glUseProgram(lit_.Id());
     for (Batch& b : batches_[static_cast<size_t>(ShapeKind::Cylinder)]) Submit(b);
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
