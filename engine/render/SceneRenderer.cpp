@@ -496,19 +496,20 @@ void SceneRenderer::Draw(const CameraView& camera, const SceneLighting& lighting
     const glm::vec3 forward = glm::vec3(glm::transpose(view)[2]);
     const float eyeOffset = view[3][2];
     const float focalPx = static_cast<float>(height) * 0.5f / std::tan(glm::radians(camera.verticalFovDegrees) * 0.5f);
-    for (auto& [key, grid] : plainGrids_) {
-        for (Batch& b : grid.batches) {
-            b.list.clear();
-            b.depth.clear();
-        }
-    }
+    // Every batch of the lit pass: by kind and detail, and the plain grids'.
+    auto eachLitBatch = [this](auto&& f) {
+        for (auto& kind : batches_)
+            for (Batch& b : kind) f(b);
+        for (auto& [key, grid] : plainGrids_)
+            for (Batch& b : grid.batches) f(b);
+    };
+    eachLitBatch([](Batch& b) {
+        b.list.clear();
+        b.depth.clear();
+    });
     // Four texels past the map's edge: the taps' spread and their bilinear footprint.
     const float tapReach = 4.0f * 2.0f * lighting.shadowRadius / static_cast<float>(shadowSize_);
     for (size_t k = 0; k < kKinds; ++k) {
-        for (Batch& b : batches_[k]) {
-            b.list.clear();
-            b.depth.clear();
-        }
         shadowBatches_[k].list.clear();
         const bool round = kKindList[k] != ShapeKind::Box;
         for (const Solid& solid : solids_[k]) {
@@ -540,11 +541,8 @@ void SceneRenderer::Draw(const CameraView& camera, const SceneLighting& lighting
             into->list.push_back(solid.instance);
             into->depth.push_back(depth);
         }
-        for (Batch& b : batches_[k]) SortFrontToBack(b);
     }
-    for (auto& [key, grid] : plainGrids_) {
-        for (Batch& b : grid.batches) SortFrontToBack(b);
-    }
+    eachLitBatch([this](Batch& b) { SortFrontToBack(b); });
     if (lighting.drawGround) solids_[static_cast<size_t>(ShapeKind::Cylinder)].pop_back();
 
     glEnable(GL_DEPTH_TEST);

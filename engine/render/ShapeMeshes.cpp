@@ -31,7 +31,7 @@ void AddBox(ShapeMesh& m, glm::ivec3 cells) {
             }
         }
         for (uint32_t j = 0; j < static_cast<uint32_t>(cv); ++j) {
-            for (uint32_t i = 0; i + 1 < row; ++i) {
+            for (uint32_t i = 0; i < static_cast<uint32_t>(cu); ++i) {
                 uint32_t c = base + j * row + i;
                 for (uint32_t k : {c, c + 1, c + row + 1, c, c + row + 1, c + row}) m.indices.push_back(k);
             }
